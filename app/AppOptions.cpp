@@ -1,0 +1,33 @@
+#include "app/AppOptions.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+
+namespace App {
+
+std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions& options) {
+    CLI::App cli{"Thicket: a top-down arena shooter", "thicket"};
+    cli.add_flag("--headless", options.headless, "Run without a window (a deterministic simulation)");
+    cli.add_option("--seed", options.seed, "Seed of the random generator")->each([&](const std::string&) {
+        options.seedGiven = true;
+    });
+    auto* frames = cli.add_option("--frames", options.frames, "Number of frames to run")->check(CLI::PositiveNumber);
+    auto* seconds =
+        cli.add_option("--seconds", options.seconds, "Seconds of simulated time to run")->check(CLI::PositiveNumber);
+    frames->excludes(seconds);
+    cli.add_option("--scene", options.scene, "Scene to start in")->capture_default_str();
+    cli.add_option("--data-dir", options.dataDir, "Folder for the player's saved data");
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        std::fputs(cli.help().c_str(), stdout);
+        return 0;
+    } catch (const CLI::ParseError& e) {
+        std::fprintf(stderr, "thicket: %s (try --help)\n", e.what());
+        return 2;
+    }
+    return std::nullopt;
+}
+
+}  // namespace App

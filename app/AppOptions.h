@@ -1,0 +1,23 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace App {
+
+// What the command line asked for.
+struct AppOptions {
+    bool headless = false;
+    uint64_t seed = 0;
+    bool seedGiven = false;
+    std::optional<int> frames;
+    std::optional<double> seconds;
+    std::string scene = "MenuScene";
+    std::string dataDir;  // the player's data folder; empty: the default place
+};
+
+// Parses argv. On --help prints the usage and returns exit code 0; on a bad command line
+// prints one line to stderr and returns 2; otherwise returns nothing and fills `options`.
+std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions& options);
+
+}  // namespace App

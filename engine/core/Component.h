@@ -1,0 +1,101 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+
+#include "engine/core/ComponentType.h"
+#include "engine/core/Object.h"
+#include "engine/core/Routine.h"
+#include "engine/data/FieldVisitor.h"
+
+namespace Engine {
+
+class SceneObject;
+class Runtime;
+class Collider;
+struct Collision;
+
+// A behaviour attached to a scene object. Override the handlers you need; the engine calls them
+// in the order described in Runtime.h. Handlers must stay public so the engine can tell which
+// ones a type overrides.
+class Component : public Object {
+public:
+    Component() = default;
+    ~Component() override;
+
+    SceneObject& Host() const { return *host; }
+    Runtime& GetRuntime() const;
+    const ComponentType& Type() const { return *type; }
+
+    bool Enabled() const { return enabled; }
+    void SetEnabled(bool value);
+    bool IsActiveAndEnabled() const;
+    bool IsDestroyed() const { return destroyPending || !IsAlive(); }
+
+    template <class T>
+    T* GetComponent() const;
+
+    // Waiting routines owned by this component; they stop when it is disabled or destroyed
+    // or its object is deactivated. The routine runs at once up to its first wait.
+    RoutineHandle StartRoutine(Routine routine);
+    void StopRoutine(RoutineHandle handle);
+    void StopAllRoutines();
+    // Calls `action` after `seconds` of scaled time (0: next frame), as a routine of this component.
+    RoutineHandle CallAfter(float seconds, std::function<void()> action);
+
+    // Data-file fields. Derived types call their base's VisitFields first.
+    virtual void VisitFields(FieldVisitor&) {}
+
+    // ---- Handlers ----
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void LateUpdate() {}
+    virtual void FixedUpdate() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+    virtual void OnApplicationPause(bool /*paused*/) {}
+    virtual void OnApplicationQuit() {}
+    virtual void OnTriggerEnter(Collider& /*other*/) {}
+    virtual void OnTriggerExit(Collider& /*other*/) {}
+    virtual void OnCollisionEnter(const Collision& /*collision*/) {}
+
+private:
+    friend class Runtime;
+    bool IsTemplateComponent() const;
+    friend class SceneObject;
+    friend class RoutineScheduler;
+    friend class TreeCloner;
+    friend class TreeBuilder;
+
+    SceneObject* host = nullptr;
+    const ComponentType* type = nullptr;
+    bool enabled = true;
+    bool awake = false;          // Awake has run
+    bool enableDelivered = false;  // OnEnable ran and OnDisable has not yet
+    bool started = false;
+    bool startQueued = false;
+    bool destroyPending = false;
+    bool dead = false;  // torn down; freed at the end of the frame
+    uint32_t routineCount = 0;
+};
+
+template <class T>
+const ComponentType& ComponentType::Of() {
+    static_assert(std::is_base_of_v<Component, T>, "component types derive from Engine::Component");
+    static const ComponentType type = [] {
+        uint32_t handlers = 0;
+        if constexpr (!std::is_same_v<decltype(&T::Update), decltype(&Component::Update)>) handlers |= HandlesUpdate;
+        if constexpr (!std::is_same_v<decltype(&T::LateUpdate), decltype(&Component::LateUpdate)>)
+            handlers |= HandlesLateUpdate;
+        if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), decltype(&Component::FixedUpdate)>)
+            handlers |= HandlesFixedUpdate;
+        Factory factory = nullptr;
+        if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>)
+            factory = []() -> std::unique_ptr<Component> { return std::make_unique<T>(); };
+        return ComponentType(DemangledName(typeid(T)), factory, ComponentTypeDetail::ExecutionOrderOf<T>(), handlers);
+    }();
+    return type;
+}
+
+}  // namespace Engine

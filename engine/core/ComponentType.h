@@ -1,0 +1,70 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <typeinfo>
+
+namespace Engine {
+
+class Component;
+
+// Which frame handlers a component type overrides. The frame loop only keeps per-frame lists
+// of components that do something in that pass, so an empty component costs nothing there.
+enum HandlerBits : uint32_t {
+    HandlesUpdate = 1u << 0,
+    HandlesLateUpdate = 1u << 1,
+    HandlesFixedUpdate = 1u << 2,
+};
+
+// Everything the engine knows about one component type: its name in data files, how to make
+// one, its execution order (lower runs first in every pass) and which handlers it has.
+class ComponentType {
+public:
+    using Factory = std::unique_ptr<Component> (*)();
+
+    const std::string& Name() const { return name; }
+    int ExecutionOrder() const { return executionOrder; }
+    uint32_t Handlers() const { return handlers; }
+    std::unique_ptr<Component> Create() const;
+
+    // The type record of T, made on first use; AddComponent<T>() needs no registration.
+    template <class T>
+    static const ComponentType& Of();
+
+    // Makes T known by name to data files. Use THICKET_COMPONENT(T) in T's source file.
+    static const ComponentType& Register(const ComponentType& type, std::string_view name);
+    // The type registered under this name, or null.
+    static const ComponentType* Find(std::string_view name);
+
+    ComponentType(std::string name_, Factory factory_, int executionOrder_, uint32_t handlers_)
+        : name(std::move(name_)), factory(factory_), executionOrder(executionOrder_), handlers(handlers_) {}
+
+private:
+    std::string name;
+    Factory factory;
+    int executionOrder;
+    uint32_t handlers;
+};
+
+std::string DemangledName(const std::type_info& type);
+
+namespace ComponentTypeDetail {
+template <class T>
+int ExecutionOrderOf() {
+    if constexpr (requires { T::ExecutionOrder; })
+        return T::ExecutionOrder;
+    else
+        return 0;
+}
+}  // namespace ComponentTypeDetail
+
+}  // namespace Engine
+
+// Registers a component type under its class name (without namespaces) for data files.
+#define THICKET_COMPONENT(Type)                                                                   \
+    namespace {                                                                                   \
+    [[maybe_unused]] const ::Engine::ComponentType& thicketRegistered_##Type =                   \
+        ::Engine::ComponentType::Register(::Engine::ComponentType::Of<Type>(), #Type);           \
+    }

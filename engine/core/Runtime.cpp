@@ -1,0 +1,533 @@
+#include "engine/core/Runtime.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+
+#include "engine/core/Exceptions.h"
+#include "engine/core/Log.h"
+#include "engine/data/TreeBuilder.h"
+#include "engine/data/TreeCloner.h"
+
+#ifndef THICKET_DEFAULT_DATA_DIR
+#define THICKET_DEFAULT_DATA_DIR "data"
+#endif
+
+namespace Engine {
+
+namespace {
+
+std::filesystem::path DefaultDataDir() {
+    if (const char* env = std::getenv("THICKET_DATA_DIR"); env && *env) return env;
+    return THICKET_DEFAULT_DATA_DIR;
+}
+
+bool ByExecutionOrder(const Component* a, const Component* b) {
+    const int oa = a->Type().ExecutionOrder(), ob = b->Type().ExecutionOrder();
+    if (oa != ob) return oa < ob;
+    return a->InstanceId() < b->InstanceId();
+}
+
+constexpr int MaxFixedStepsPerFrame = 8;
+
+}  // namespace
+
+void Runtime::ReportException(const Component& component, const char* handler, const char* message) {
+    Debug::LogError(std::string(message) + " (in " + component.Type().Name() + "." + handler + " on '" +
+                    component.Host().Path() + "')");
+}
+
+size_t Runtime::SystemIndex(std::type_index type) {
+    static std::map<std::type_index, size_t> indices;
+    const auto [it, inserted] = indices.emplace(type, indices.size());
+    return it->second;
+}
+
+Runtime::Runtime(RuntimeOptions options)
+    : dataDir(options.dataDir.empty() ? DefaultDataDir() : options.dataDir),
+      random(options.seed),
+      clock(options.clock ? std::move(options.clock) : std::make_unique<SystemClock>()),
+      routines(time),
+      resources(std::make_unique<ResourceStore>(*this, dataDir)),
+      activeScene(std::make_unique<Scene>("Untitled")),
+      survivorScene(std::make_unique<Scene>("DontDestroyOnLoad")) {
+    const auto layerFile = dataDir / "ProjectSettings" / "Layers.json";
+    if (std::filesystem::exists(layerFile)) layers.Load(layerFile);
+}
+
+Runtime::~Runtime() {
+    shuttingDown = true;
+    std::vector<std::unique_ptr<SceneObject>> graveyard;
+    for (Scene* scene : {activeScene.get(), survivorScene.get()}) {
+        while (!scene->roots.empty()) DestroyTreeNow(*scene->roots.back(), graveyard);
+    }
+    CompactLists();
+    graveyard.clear();
+    resources.reset();
+    // Systems go last, newest first: components may talk to them while being torn down.
+    for (auto it = systemOrder.rbegin(); it != systemOrder.rend(); ++it) {
+        for (auto& s : systems)
+            if (s.get() == *it) s.reset();
+    }
+}
+
+void Runtime::SetClock(std::unique_ptr<IClock> newClock) {
+    if (newClock) clock = std::move(newClock);
+}
+
+// ---- Frame loop ----
+
+void Runtime::PhaseList::Insert(Component* component) {
+    const int order = component->Type().ExecutionOrder();
+    auto bucket = std::lower_bound(buckets.begin(), buckets.end(), order,
+                                   [](const auto& b, int o) { return b.first < o; });
+    if (bucket == buckets.end() || bucket->first != order) bucket = buckets.insert(bucket, {order, {}});
+    auto& list = bucket->second;
+    // Almost always the newest component: append. Otherwise keep creation order.
+    if (list.empty() || list.back()->InstanceId() < component->InstanceId())
+        list.push_back(component);
+    else
+        list.insert(std::upper_bound(list.begin(), list.end(), component,
+                                     [](const Component* a, const Component* b) { return a->InstanceId() < b->InstanceId(); }),
+                    component);
+}
+
+void Runtime::PhaseList::Compact() {
+    for (auto& [order, list] : buckets) std::erase_if(list, [](const Component* c) { return c->dead; });
+}
+
+template <void (Component::*Handler)()>
+void Runtime::RunPhase(PhaseList& list, const char* name) {
+    for (auto& bucket : list.buckets) {
+        auto& components = bucket.second;
+        for (size_t i = 0; i < components.size(); ++i) {
+            Component* c = components[i];
+            if (!c->enabled || !c->host->activeInHierarchy || c->dead) continue;
+            Guard(*c, name, [c] { (c->*Handler)(); });
+        }
+    }
+}
+
+void Runtime::Frame(float deltaSeconds) {
+    if (!(deltaSeconds >= 0.0f)) deltaSeconds = 0.0f;
+    // 1. Time.
+    ++time.frameCount;
+    time.unscaledDeltaTime = deltaSeconds;
+    time.deltaTime = deltaSeconds * time.timeScale;
+    time.time += time.deltaTime;
+    time.unscaledTime += deltaSeconds;
+
+    // 2. Fixed steps.
+    time.fixedAccumulator += time.deltaTime;
+    int steps = 0;
+    while (time.fixedAccumulator + 1e-9 >= time.fixedDeltaTime && time.fixedDeltaTime > 0.0f) {
+        time.fixedAccumulator -= time.fixedDeltaTime;
+        if (++steps > MaxFixedStepsPerFrame) continue;  // drop the backlog after a stall
+        time.inFixedStep = true;
+        RunPhase<&Component::FixedUpdate>(fixedUpdateList, "FixedUpdate");
+        for (RuntimeSystem* s : systemOrder) s->FixedStep(time.fixedDeltaTime);
+        time.inFixedStep = false;
+    }
+
+    // 3. Input.
+    for (RuntimeSystem* s : systemOrder) s->PollInput();
+    // 4. First frames.
+    RunStartPass();
+    // 5. Per frame.
+    RunPhase<&Component::Update>(updateList, "Update");
+    // 6. Routines.
+    routines.Tick();
+    // 7. After all frames.
+    RunPhase<&Component::LateUpdate>(lateUpdateList, "LateUpdate");
+    // 8. Drawing.
+    for (RuntimeSystem* s : systemOrder) s->Draw();
+
+    // 9. Deferred destruction and scene switches.
+    if (!timedDestroys.empty()) {
+        for (auto& [due, ref] : timedDestroys)
+            if (due <= time.time && ref) Destroy(*ref);
+        std::erase_if(timedDestroys, [&](const auto& e) { return e.first <= time.time || !e.second; });
+    }
+    ProcessDestroyQueue();
+    if (!pendingScene.empty()) {
+        const std::string name = std::move(pendingScene);
+        pendingScene.clear();
+        SwitchScene(name, nullptr);
+    }
+    if (!pendingLoads.empty()) {
+        auto due = pendingLoads.front();
+        if (due->dueFrame <= time.frameCount) {
+            pendingLoads.erase(pendingLoads.begin());
+            SwitchScene(due->sceneName, due.get());
+            due->done = true;
+        }
+    }
+    if (listsNeedCompaction) CompactLists();
+    for (RuntimeSystem* s : systemOrder) s->EndFrame();
+}
+
+void Runtime::RunFrames(int count, float deltaSeconds) {
+    for (int i = 0; i < count && !quitRequested; ++i) Frame(deltaSeconds);
+}
+
+void Runtime::RunStartPass() {
+    while (!startQueue.empty()) {
+        std::swap(startBatch, startQueue);
+        startQueue.clear();
+        std::sort(startBatch.begin(), startBatch.end(), ByExecutionOrder);
+        for (size_t i = 0; i < startBatch.size(); ++i) {
+            Component* c = startBatch[i];
+            c->startQueued = false;
+            if (c->dead || c->started) continue;
+            // Not active now: it starts when it is enabled again.
+            if (!c->enabled || !c->host->activeInHierarchy) continue;
+            c->started = true;
+            const uint32_t handlers = c->Type().Handlers();
+            if (handlers & HandlesUpdate) updateList.Insert(c);
+            if (handlers & HandlesLateUpdate) lateUpdateList.Insert(c);
+            if (handlers & HandlesFixedUpdate) fixedUpdateList.Insert(c);
+            Guard(*c, "Start", [c] { c->Start(); });
+        }
+        startBatch.clear();
+    }
+}
+
+// ---- Lifecycle ----
+
+void Runtime::DeliverEnable(Component& c) {
+    if (!c.awake || c.enableDelivered || c.dead) return;
+    c.enableDelivered = true;
+    Guard(c, "OnEnable", [&c] { c.OnEnable(); });
+    if (!c.started && !c.startQueued && !c.dead) {
+        c.startQueued = true;
+        startQueue.push_back(&c);
+    }
+}
+
+void Runtime::DeliverDisable(Component& c) {
+    if (!c.enableDelivered) return;
+    c.enableDelivered = false;
+    routines.StopAll(c);
+    Guard(c, "OnDisable", [&c] { c.OnDisable(); });
+}
+
+void Runtime::ComponentAdded(Component& c) {
+    liveComponents.push_back(&c);
+    std::vector<Component*> one{&c};
+    AwakenComponents(one);
+}
+
+void Runtime::ActivationChanged(SceneObject& object) {
+    const size_t onStart = turnedOnScratch.size(), offStart = turnedOffScratch.size();
+    object.RefreshActiveInHierarchy(object.parent ? object.parent->activeInHierarchy : true, &turnedOnScratch,
+                                    &turnedOffScratch);
+    const size_t onEnd = turnedOnScratch.size(), offEnd = turnedOffScratch.size();
+    for (size_t i = offStart; i < offEnd; ++i) DeliverDisable(*turnedOffScratch[i]);
+    for (size_t i = onStart; i < onEnd; ++i) {
+        Component* c = turnedOnScratch[i];
+        // A handler above may have switched it off again.
+        if (c->enabled && c->host->activeInHierarchy) DeliverEnable(*c);
+    }
+    turnedOnScratch.resize(onStart);
+    turnedOffScratch.resize(offStart);
+}
+
+void Runtime::EnabledChanged(Component& c) {
+    if (c.dead) return;
+    if (c.enabled && c.host->activeInHierarchy)
+        DeliverEnable(c);
+    else
+        DeliverDisable(c);
+}
+
+void Runtime::RegisterTree(SceneObject& root) {
+    root.ForEachInTree([&](SceneObject& o) {
+        liveObjects.push_back(&o);
+        for (auto& c : o.components) liveComponents.push_back(c.get());
+    });
+}
+
+void Runtime::AwakenTree(SceneObject& root) {
+    const size_t start = treeScratch.size();
+    root.ForEachInTree([&](SceneObject& o) {
+        for (auto& c : o.components) treeScratch.push_back(c.get());
+    });
+    std::vector<Component*> batch(treeScratch.begin() + static_cast<std::ptrdiff_t>(start), treeScratch.end());
+    treeScratch.resize(start);
+    AwakenComponents(batch);
+}
+
+void Runtime::AwakenComponents(std::vector<Component*>& batch) {
+    std::stable_sort(batch.begin(), batch.end(), [](const Component* a, const Component* b) {
+        return a->Type().ExecutionOrder() < b->Type().ExecutionOrder();
+    });
+    for (Component* c : batch) {
+        if (c->dead || c->awake) continue;
+        c->awake = true;
+        Guard(*c, "Awake", [c] { c->Awake(); });
+        if (!c->dead && c->enabled && c->host->activeInHierarchy) DeliverEnable(*c);
+    }
+}
+
+// ---- Objects ----
+
+SceneObject& Runtime::Place(std::unique_ptr<SceneObject> object, SceneObject* parent, Scene& scene) {
+    SceneObject& ref = *object;
+    if (parent) {
+        object->parent = parent;
+        object->AttachTo(parent->scene, this);
+        parent->children.push_back(std::move(object));
+    } else {
+        object->parent = nullptr;
+        object->AttachTo(&scene, this);
+        scene.roots.push_back(std::move(object));
+    }
+    ref.activeInHierarchy = !ref.activeSelf;  // force a full recompute below
+    ref.RefreshActiveInHierarchy(parent ? parent->activeInHierarchy : true, nullptr, nullptr);
+    ref.MarkTransformDirty();
+    return ref;
+}
+
+SceneObject& Runtime::CreateObject(std::string name, SceneObject* parent) {
+    if (parent && parent->IsTemplate()) parent = nullptr;
+    auto object = std::make_unique<SceneObject>(std::move(name));
+    SceneObject& ref = Place(std::move(object), parent, *activeScene);
+    liveObjects.push_back(&ref);
+    return ref;
+}
+
+SceneObject& Runtime::Instantiate(const SceneObject& original, SceneObject* parent) {
+    if (parent && parent->IsTemplate()) parent = nullptr;
+    CloneMap map;
+    auto clone = TreeCloner::Clone(original, map);
+    clone->name = original.Name() + "(Clone)";
+    SceneObject& ref = Place(std::move(clone), parent, *activeScene);
+    RegisterTree(ref);
+    AwakenTree(ref);
+    return ref;
+}
+
+SceneObject& Runtime::Instantiate(const SceneObject& original, Vector3 position, Quaternion rotation,
+                                  SceneObject* parent) {
+    if (parent && parent->IsTemplate()) parent = nullptr;
+    CloneMap map;
+    auto clone = TreeCloner::Clone(original, map);
+    clone->name = original.Name() + "(Clone)";
+    SceneObject& ref = Place(std::move(clone), parent, *activeScene);
+    ref.SetPositionAndRotation(position, rotation);
+    RegisterTree(ref);
+    AwakenTree(ref);
+    return ref;
+}
+
+void Runtime::Destroy(SceneObject& object) {
+    if (object.IsTemplate()) {
+        Debug::LogError("a template cannot be destroyed ('" + object.Path() + "')");
+        return;
+    }
+    if (object.destroyPending || object.dead) return;
+    object.destroyPending = true;
+    destroyQueue.emplace_back(&object);
+}
+
+void Runtime::Destroy(Component& component) {
+    if (component.host->IsTemplate() || component.destroyPending || component.dead) return;
+    component.destroyPending = true;
+    destroyQueue.emplace_back(&component);
+}
+
+void Runtime::Destroy(SceneObject& object, float seconds) {
+    if (object.IsTemplate()) return;
+    timedDestroys.emplace_back(time.time + seconds, Ref<SceneObject>(&object));
+}
+
+void Runtime::DontDestroyOnLoad(SceneObject& object) {
+    SceneObject& root = object.Root();
+    if (root.scene != activeScene.get()) return;
+    auto owned = TakeOut(root);
+    if (!owned) return;
+    owned->AttachTo(survivorScene.get(), this);
+    survivorScene->roots.push_back(std::move(owned));
+}
+
+std::unique_ptr<SceneObject> Runtime::TakeOut(SceneObject& object) {
+    if (object.parent) return object.parent->DetachChild(object);
+    if (!object.scene) return nullptr;
+    auto& roots = object.scene->roots;
+    auto it = std::find_if(roots.begin(), roots.end(), [&](const auto& r) { return r.get() == &object; });
+    if (it == roots.end()) return nullptr;
+    auto owned = std::move(*it);
+    roots.erase(it);
+    return owned;
+}
+
+void Runtime::ProcessDestroyQueue() {
+    if (destroyQueue.empty()) return;
+    std::vector<std::unique_ptr<SceneObject>> graveyard;
+    // Handlers may destroy more; those are processed in this same pass.
+    for (size_t i = 0; i < destroyQueue.size(); ++i) {
+        Object* target = destroyQueue[i].Get();
+        if (!target) continue;
+        if (auto* object = dynamic_cast<SceneObject*>(target))
+            DestroyTreeNow(*object, graveyard);
+        else if (auto* component = dynamic_cast<Component*>(target))
+            DestroyComponentNow(*component);
+    }
+    destroyQueue.clear();
+    CompactLists();
+    graveyard.clear();
+}
+
+void Runtime::DestroyTreeNow(SceneObject& object, std::vector<std::unique_ptr<SceneObject>>& graveyard) {
+    if (object.dead) return;
+    std::vector<Component*> components;
+    object.ForEachInTree([&](SceneObject& o) {
+        o.destroyPending = true;
+        for (auto& c : o.components) components.push_back(c.get());
+    });
+    for (Component* c : components) DeliverDisable(*c);
+    for (Component* c : components) {
+        routines.StopAll(*c);
+        if (c->awake && !c->dead) Guard(*c, "OnDestroy", [c] { c->OnDestroy(); });
+        c->dead = true;
+    }
+    object.ForEachInTree([&](SceneObject& o) {
+        o.dead = true;
+        o.ReleaseHandles();
+        for (auto& c : o.components) c->ReleaseHandles();
+    });
+    listsNeedCompaction = true;
+    if (auto owned = TakeOut(object)) graveyard.push_back(std::move(owned));
+}
+
+void Runtime::DestroyComponentNow(Component& c) {
+    if (c.dead) return;
+    DeliverDisable(c);
+    routines.StopAll(c);
+    if (c.awake) Guard(c, "OnDestroy", [&c] { c.OnDestroy(); });
+    c.dead = true;
+    c.ReleaseHandles();
+    listsNeedCompaction = true;
+    // Lists still point at it until compaction; free it afterwards.
+    CompactLists();
+    auto& list = c.host->components;
+    std::erase_if(list, [&](const auto& p) { return p.get() == &c; });
+}
+
+void Runtime::CompactLists() {
+    std::erase_if(liveObjects, [](const SceneObject* o) { return o->dead; });
+    std::erase_if(liveComponents, [](const Component* c) { return c->dead; });
+    std::erase_if(startQueue, [](const Component* c) { return c->dead; });
+    updateList.Compact();
+    lateUpdateList.Compact();
+    fixedUpdateList.Compact();
+    listsNeedCompaction = false;
+}
+
+// ---- Searches ----
+
+SceneObject* Runtime::Find(std::string_view nameOrPath) const {
+    const size_t slash = nameOrPath.find('/');
+    if (slash != std::string_view::npos) {
+        const std::string_view rootName = nameOrPath.substr(0, slash);
+        for (Scene* scene : {survivorScene.get(), activeScene.get()})
+            if (SceneObject* root = scene->FindRoot(rootName))
+                if (SceneObject* found = root->FindChild(nameOrPath.substr(slash + 1));
+                    found && found->ActiveInHierarchy())
+                    return found;
+        return nullptr;
+    }
+    for (SceneObject* o : liveObjects)
+        if (!o->dead && !o->destroyPending && o->activeInHierarchy && o->Name() == nameOrPath) return o;
+    return nullptr;
+}
+
+SceneObject* Runtime::FindWithTag(std::string_view tag) const {
+    for (SceneObject* o : liveObjects)
+        if (!o->dead && !o->destroyPending && o->activeInHierarchy && o->CompareTag(tag)) return o;
+    return nullptr;
+}
+
+std::vector<SceneObject*> Runtime::FindObjectsWithTag(std::string_view tag) const {
+    std::vector<SceneObject*> result;
+    for (SceneObject* o : liveObjects)
+        if (!o->dead && !o->destroyPending && o->activeInHierarchy && o->CompareTag(tag)) result.push_back(o);
+    return result;
+}
+
+size_t Runtime::LiveObjectCount() const {
+    return static_cast<size_t>(std::count_if(liveObjects.begin(), liveObjects.end(), [](auto* o) { return !o->dead; }));
+}
+size_t Runtime::LiveComponentCount() const {
+    return static_cast<size_t>(
+        std::count_if(liveComponents.begin(), liveComponents.end(), [](auto* c) { return !c->dead; }));
+}
+
+// ---- Scenes ----
+
+void Runtime::LoadScene(std::string name) { pendingScene = std::move(name); }
+
+std::shared_ptr<SceneLoadOperation> Runtime::LoadSceneAsync(std::string name) {
+    auto op = std::make_shared<SceneLoadOperation>();
+    op->sceneName = std::move(name);
+    op->dueFrame = time.frameCount + 1;
+    pendingLoads.push_back(op);
+    return op;
+}
+
+void Runtime::AddSceneLoadedListener(std::function<void(Scene&)> listener) {
+    sceneLoadedListeners.push_back(std::move(listener));
+}
+
+void Runtime::SwitchScene(const std::string& name, SceneLoadOperation* operation) {
+    std::unique_ptr<Scene> next;
+    try {
+        next = TreeBuilder::LoadScene(*this, name);
+    } catch (const std::exception& e) {
+        Debug::LogError(std::string("scene '") + name + "' was not loaded: " + e.what());
+        if (operation) operation->failed = true;
+        return;
+    }
+    // The old scene goes first, all but its survivors.
+    std::vector<std::unique_ptr<SceneObject>> graveyard;
+    while (!activeScene->roots.empty()) DestroyTreeNow(*activeScene->roots.back(), graveyard);
+    CompactLists();
+    graveyard.clear();
+
+    activeScene = std::move(next);
+    std::vector<Component*> batch;
+    for (auto& root : activeScene->roots) {
+        root->AttachTo(activeScene.get(), this);
+        root->activeInHierarchy = !root->activeSelf;
+        root->RefreshActiveInHierarchy(true, nullptr, nullptr);
+        RegisterTree(*root);
+        root->ForEachInTree([&](SceneObject& o) {
+            for (auto& c : o.components) batch.push_back(c.get());
+        });
+    }
+    AwakenComponents(batch);
+    for (auto& listener : sceneLoadedListeners) listener(*activeScene);
+    for (RuntimeSystem* s : systemOrder) s->SceneLoaded(*activeScene);
+}
+
+// ---- Notifications ----
+
+void Runtime::NotifyPause(bool paused) {
+    for (size_t i = 0; i < liveComponents.size(); ++i) {
+        Component* c = liveComponents[i];
+        if (c->dead || !c->awake) continue;
+        Guard(*c, "OnApplicationPause", [c, paused] { c->OnApplicationPause(paused); });
+    }
+}
+
+void Runtime::Quit() {
+    if (quitRequested) return;
+    quitRequested = true;
+    for (size_t i = 0; i < liveComponents.size(); ++i) {
+        Component* c = liveComponents[i];
+        if (c->dead || !c->awake) continue;
+        Guard(*c, "OnApplicationQuit", [c] { c->OnApplicationQuit(); });
+    }
+}
+
+}  // namespace Engine

@@ -1,0 +1,259 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/DateTime.h"
+#include "engine/core/Layers.h"
+#include "engine/core/Random.h"
+#include "engine/core/RoutineScheduler.h"
+#include "engine/core/RuntimeSystem.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
+#include "engine/data/ResourceStore.h"
+
+namespace Engine {
+
+struct RuntimeOptions {
+    // The folder holding Resources/, Scenes/ and ProjectSettings/. Empty: the project's data/.
+    std::filesystem::path dataDir;
+    uint64_t seed = 0;
+    // Null: the machine's clock.
+    std::unique_ptr<IClock> clock;
+};
+
+// Completion flag of an asynchronous scene load.
+class SceneLoadOperation {
+public:
+    const std::string& SceneName() const { return sceneName; }
+    bool IsDone() const { return done; }
+    bool Failed() const { return failed; }
+    float Progress() const { return done ? 1.0f : 0.0f; }
+
+private:
+    friend class Runtime;
+    std::string sceneName;
+    uint64_t dueFrame = 0;
+    bool done = false;
+    bool failed = false;
+};
+
+// The engine object: scenes, the frame loop, time, randomness, the clock, resources and the
+// plugged-in subsystems. Tests build a fresh one; nothing here is global.
+//
+// Lifecycle of a component: on creation (added, cloned or loaded with its scene) Awake runs,
+// then OnEnable when its object is active and it is enabled. Start runs before its first
+// per-frame call. Disabling it or deactivating its object calls OnDisable and stops its
+// routines at once; Destroy takes effect at the end of the frame (OnDisable, OnDestroy, gone),
+// after which every handle to it reads empty.
+//
+// One frame:
+//   1. time advances (scaled by the time scale)
+//   2. zero or more fixed steps: FixedUpdate handlers, then each system's FixedStep
+//   3. input (systems' PollInput)
+//   4. Start of every component not yet started, also of those created in this pass
+//   5. Update
+//   6. routines whose wait has ended
+//   7. LateUpdate
+//   8. drawing (systems' Draw)
+//   9. deferred destruction, then a pending scene switch
+// Within a pass components run by their type's execution order (lower first), then by creation.
+// An exception escaping a handler is logged with its message; the frame goes on.
+class Runtime {
+public:
+    explicit Runtime(RuntimeOptions options = {});
+    ~Runtime();
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
+
+    // ---- Frame loop ----
+    void Frame(float deltaSeconds);
+    // Headless convenience: `count` frames of `deltaSeconds` each.
+    void RunFrames(int count, float deltaSeconds = 1.0f / 60.0f);
+
+    Time& GetTime() { return time; }
+    const Time& GetTime() const { return time; }
+    Random& GetRandom() { return random; }
+    const IClock& Clock() const { return *clock; }
+    void SetClock(std::unique_ptr<IClock> newClock);
+    ResourceStore& Resources() { return *resources; }
+    Layers& GetLayers() { return layers; }
+    RoutineScheduler& Routines() { return routines; }
+    const std::filesystem::path& DataDir() const { return dataDir; }
+
+    // ---- Objects ----
+    // A new empty object in the active scene (or under `parent`).
+    SceneObject& CreateObject(std::string name, SceneObject* parent = nullptr);
+    // Clones `original` (a template or a live object) into the active scene or under `parent`.
+    // Handles that pointed inside the original point to the matching part of the clone.
+    // The clone's root is named "<name>(Clone)".
+    SceneObject& Instantiate(const SceneObject& original, SceneObject* parent = nullptr);
+    SceneObject& Instantiate(const SceneObject& original, Vector3 position, Quaternion rotation,
+                             SceneObject* parent = nullptr);
+    void Destroy(SceneObject& object);
+    void Destroy(Component& component);
+    // Destroys `object` after `seconds` of scaled time.
+    void Destroy(SceneObject& object, float seconds);
+    // Moves a root object (or the root of its tree) to the scene that survives scene loads.
+    void DontDestroyOnLoad(SceneObject& object);
+
+    // ---- Searches (survivors and the active scene; never templates) ----
+    template <class T>
+    T* FindObjectOfType(bool includeInactive = false) const;
+    template <class T>
+    std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
+    // The first active object with this name, or with this path ("Parent/Child").
+    SceneObject* Find(std::string_view nameOrPath) const;
+    SceneObject* FindWithTag(std::string_view tag) const;
+    std::vector<SceneObject*> FindObjectsWithTag(std::string_view tag) const;
+
+    // ---- Scenes ----
+    Scene& ActiveScene() { return *activeScene; }
+    Scene& SurvivorScene() { return *survivorScene; }
+    // Switches to the scene at the end of this frame.
+    void LoadScene(std::string name);
+    // Loads the scene in a later frame; the operation reports completion.
+    std::shared_ptr<SceneLoadOperation> LoadSceneAsync(std::string name);
+    // Called after a scene has loaded and all its components are created and enabled.
+    void AddSceneLoadedListener(std::function<void(Scene&)> listener);
+
+    // ---- Application notifications ----
+    void NotifyPause(bool paused);
+    // OnApplicationQuit reaches every component; QuitRequested() turns true.
+    void Quit();
+    bool QuitRequested() const { return quitRequested; }
+
+    // ---- Subsystems ----
+    template <class T, class... Args>
+    T& AddSystem(Args&&... args);
+    template <class T>
+    T* GetSystem() const;
+
+    // ---- Diagnostics ----
+    size_t LiveObjectCount() const;
+    size_t LiveComponentCount() const;
+
+    // ---- Used by SceneObject and Component ----
+    void ComponentAdded(Component& component);
+    void ActivationChanged(SceneObject& object);
+    void EnabledChanged(Component& component);
+
+    // Runs one handler call; an escaping exception is logged with the component and handler.
+    template <class F>
+    void Guard(Component& component, const char* handler, F&& call) {
+        try {
+            call();
+        } catch (const std::exception& e) {
+            ReportException(component, handler, e.what());
+        } catch (...) {
+            ReportException(component, handler, "unknown exception");
+        }
+    }
+    static void ReportException(const Component& component, const char* handler, const char* message);
+
+private:
+    struct PhaseList {
+        std::vector<std::pair<int, std::vector<Component*>>> buckets;
+        void Insert(Component* component);
+        void Compact();
+    };
+
+    template <void (Component::*Handler)()>
+    void RunPhase(PhaseList& list, const char* name);
+
+    void RegisterTree(SceneObject& root);
+    void AwakenTree(SceneObject& root);
+    void AwakenComponents(std::vector<Component*>& components);
+    void DeliverEnable(Component& component);
+    void DeliverDisable(Component& component);
+    void RunStartPass();
+    void ProcessDestroyQueue();
+    void DestroyTreeNow(SceneObject& object, std::vector<std::unique_ptr<SceneObject>>& graveyard);
+    void DestroyComponentNow(Component& component);
+    void CompactLists();
+    void SwitchScene(const std::string& name, SceneLoadOperation* operation);
+    std::unique_ptr<SceneObject> TakeOut(SceneObject& object);
+    SceneObject& Place(std::unique_ptr<SceneObject> object, SceneObject* parent, Scene& scene);
+    static size_t SystemIndex(std::type_index type);
+
+    std::filesystem::path dataDir;
+    Time time;
+    Random random;
+    std::unique_ptr<IClock> clock;
+    Layers layers;
+    RoutineScheduler routines;
+    std::unique_ptr<ResourceStore> resources;
+    std::unique_ptr<Scene> activeScene;
+    std::unique_ptr<Scene> survivorScene;
+
+    // Every live object and component in scenes, in creation order (entries nulled on removal).
+    std::vector<SceneObject*> liveObjects;
+    std::vector<Component*> liveComponents;
+    PhaseList updateList, lateUpdateList, fixedUpdateList;
+    std::vector<Component*> startQueue;
+    std::vector<Component*> startBatch;
+    std::vector<Ref<Object>> destroyQueue;
+    std::vector<Component*> turnedOnScratch, turnedOffScratch;  // used as stacks: handlers may nest
+    std::vector<Component*> treeScratch;
+    std::vector<std::pair<double, Ref<SceneObject>>> timedDestroys;
+    bool listsNeedCompaction = false;
+
+    std::vector<std::unique_ptr<RuntimeSystem>> systems;  // indexed by SystemIndex
+    std::vector<RuntimeSystem*> systemOrder;              // in order of addition
+    std::vector<std::function<void(Scene&)>> sceneLoadedListeners;
+
+    std::string pendingScene;
+    std::vector<std::shared_ptr<SceneLoadOperation>> pendingLoads;
+    bool quitRequested = false;
+    bool shuttingDown = false;
+};
+
+// ---- Templates ----
+
+template <class T>
+T* Runtime::FindObjectOfType(bool includeInactive) const {
+    for (Component* c : liveComponents) {
+        if (!c || c->destroyPending) continue;
+        if (!includeInactive && !c->host->ActiveInHierarchy()) continue;
+        if (T* t = dynamic_cast<T*>(c)) return t;
+    }
+    return nullptr;
+}
+
+template <class T>
+std::vector<T*> Runtime::FindObjectsOfType(bool includeInactive) const {
+    std::vector<T*> result;
+    for (Component* c : liveComponents) {
+        if (!c || c->destroyPending) continue;
+        if (!includeInactive && !c->host->ActiveInHierarchy()) continue;
+        if (T* t = dynamic_cast<T*>(c)) result.push_back(t);
+    }
+    return result;
+}
+
+template <class T, class... Args>
+T& Runtime::AddSystem(Args&&... args) {
+    const size_t index = SystemIndex(typeid(T));
+    if (systems.size() <= index) systems.resize(index + 1);
+    auto system = std::make_unique<T>(std::forward<Args>(args)...);
+    T& ref = *system;
+    if (systems[index]) std::erase(systemOrder, systems[index].get());
+    systems[index] = std::move(system);
+    systemOrder.push_back(&ref);
+    return ref;
+}
+
+template <class T>
+T* Runtime::GetSystem() const {
+    static const size_t index = SystemIndex(typeid(T));
+    return index < systems.size() ? static_cast<T*>(systems[index].get()) : nullptr;
+}
+
+}  // namespace Engine

@@ -1,0 +1,238 @@
+// Order of handlers, first frames, deferred destruction, activation and execution order.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/TestSupport.h"
+
+using namespace Engine;
+
+namespace {
+
+std::vector<std::string> journal;
+
+// Writes every handler call into the journal as "<name>.<Handler>".
+class Recorder : public Component {
+public:
+    std::string Tag() const { return Host().Name(); }
+    void Awake() override { journal.push_back(Tag() + ".Awake"); }
+    void OnEnable() override { journal.push_back(Tag() + ".OnEnable"); }
+    void Start() override { journal.push_back(Tag() + ".Start"); }
+    void Update() override { journal.push_back(Tag() + ".Update"); }
+    void LateUpdate() override { journal.push_back(Tag() + ".LateUpdate"); }
+    void OnDisable() override { journal.push_back(Tag() + ".OnDisable"); }
+    void OnDestroy() override { journal.push_back(Tag() + ".OnDestroy"); }
+};
+
+class EarlyRecorder : public Recorder {
+public:
+    static constexpr int ExecutionOrder = -10;
+};
+
+// Creates another recorded object from its first-frame handler.
+class Spawner : public Recorder {
+public:
+    void Start() override {
+        Recorder::Start();
+        GetRuntime().CreateObject("child").AddComponent<Recorder>();
+    }
+};
+
+class Thrower : public Component {
+public:
+    void Update() override { throw std::runtime_error("boom"); }
+};
+
+class Counter : public Component {
+public:
+    int updates = 0;
+    void Update() override { ++updates; }
+};
+
+class LifecycleTest : public ::testing::Test {
+protected:
+    void SetUp() override { journal.clear(); }
+    Testing::TestRuntime t;
+};
+
+TEST_F(LifecycleTest, HandlersRunInFrameOrderAcrossObjectsMadeInDifferentPasses) {
+    t.runtime.CreateObject("a").AddComponent<Recorder>();
+    EXPECT_EQ(journal, (std::vector<std::string>{"a.Awake", "a.OnEnable"}));
+    journal.clear();
+    t.Frames(1);
+    EXPECT_EQ(journal, (std::vector<std::string>{"a.Start", "a.Update", "a.LateUpdate"}));
+
+    // b is made between frames, c during a's per-frame pass of the next frame.
+    t.runtime.CreateObject("b").AddComponent<Recorder>();
+    journal.clear();
+    struct MakeC : Component {
+        bool done = false;
+        void Update() override {
+            if (!done) GetRuntime().CreateObject("c").AddComponent<Recorder>();
+            done = true;
+        }
+    };
+    t.runtime.CreateObject("maker").AddComponent<MakeC>();
+    journal.clear();
+    t.Frames(1);
+    EXPECT_EQ(journal, (std::vector<std::string>{"b.Start", "a.Update", "b.Update", "c.Awake", "c.OnEnable",
+                                                 "a.LateUpdate", "b.LateUpdate"}));
+    journal.clear();
+    t.Frames(1);
+    EXPECT_EQ(journal, (std::vector<std::string>{"c.Start", "a.Update", "b.Update", "c.Update", "a.LateUpdate",
+                                                 "b.LateUpdate", "c.LateUpdate"}));
+}
+
+TEST_F(LifecycleTest, ComponentMadeByAFirstFrameHandlerStartsInTheSameFrame) {
+    t.runtime.CreateObject("spawner").AddComponent<Spawner>();
+    journal.clear();
+    t.Frames(1);
+    EXPECT_EQ(journal, (std::vector<std::string>{"spawner.Start", "child.Awake", "child.OnEnable", "child.Start",
+                                                 "spawner.Update", "child.Update", "spawner.LateUpdate",
+                                                 "child.LateUpdate"}));
+}
+
+TEST_F(LifecycleTest, ExecutionOrderWinsOverCreationOrder) {
+    t.runtime.CreateObject("late").AddComponent<Recorder>();
+    t.runtime.CreateObject("early").AddComponent<EarlyRecorder>();
+    journal.clear();
+    t.Frames(1);
+    EXPECT_EQ(journal, (std::vector<std::string>{"early.Start", "late.Start", "early.Update", "late.Update",
+                                                 "early.LateUpdate", "late.LateUpdate"}));
+}
+
+TEST_F(LifecycleTest, DestructionHappensAtTheEndOfTheFrameAndEmptiesHandles) {
+    SceneObject& victim = t.runtime.CreateObject("victim");
+    victim.AddComponent<Recorder>();
+    SceneObject& child = t.runtime.CreateObject("kid", &victim);
+    Ref<SceneObject> objectRef(&victim);
+    Ref<Recorder> componentRef(child.AddComponent<Recorder>());
+    t.Frames(1);
+    journal.clear();
+
+    struct Killer : Component {
+        Ref<SceneObject> target;
+        bool sawAliveAfterDestroy = false;
+        void Update() override {
+            if (!target) return;
+            GetRuntime().Destroy(*target);
+            sawAliveAfterDestroy = static_cast<bool>(target);
+        }
+    };
+    auto* killer = t.runtime.CreateObject("killer").AddComponent<Killer>();
+    killer->target = objectRef;
+    t.Frames(1);
+    EXPECT_TRUE(killer->sawAliveAfterDestroy);
+    // The victim still had its per-frame calls in that frame; teardown came after them.
+    EXPECT_EQ(journal, (std::vector<std::string>{"victim.Update", "kid.Update", "victim.LateUpdate", "kid.LateUpdate",
+                                                 "victim.OnDisable", "kid.OnDisable", "victim.OnDestroy",
+                                                 "kid.OnDestroy"}));
+    EXPECT_FALSE(objectRef);
+    EXPECT_FALSE(componentRef);
+    EXPECT_EQ(t.runtime.Find("victim"), nullptr);
+    journal.clear();
+    t.Frames(1);
+    EXPECT_TRUE(journal.empty());
+}
+
+TEST_F(LifecycleTest, DeactivationDisablesAtOnceAndActivationResumes) {
+    SceneObject& parent = t.runtime.CreateObject("p");
+    SceneObject& child = t.runtime.CreateObject("c", &parent);
+    auto* counter = child.AddComponent<Counter>();
+    t.Frames(2);
+    EXPECT_EQ(counter->updates, 2);
+    parent.SetActive(false);
+    EXPECT_FALSE(child.ActiveInHierarchy());
+    EXPECT_TRUE(child.ActiveSelf());
+    EXPECT_FALSE(counter->IsActiveAndEnabled());
+    t.Frames(3);
+    EXPECT_EQ(counter->updates, 2);
+    parent.SetActive(true);
+    t.Frames(1);
+    EXPECT_EQ(counter->updates, 3);
+    counter->SetEnabled(false);
+    t.Frames(1);
+    EXPECT_EQ(counter->updates, 3);
+}
+
+TEST_F(LifecycleTest, InactiveComponentStartsOnlyWhenFirstEnabled) {
+    SceneObject& o = t.runtime.CreateObject("sleeper");
+    o.SetActive(false);
+    o.AddComponent<Recorder>();
+    EXPECT_EQ(journal, (std::vector<std::string>{"sleeper.Awake"}));
+    t.Frames(2);
+    EXPECT_EQ(journal.size(), 1u);
+    o.SetActive(true);
+    t.Frames(1);
+    EXPECT_EQ(journal, (std::vector<std::string>{"sleeper.Awake", "sleeper.OnEnable", "sleeper.Start",
+                                                 "sleeper.Update", "sleeper.LateUpdate"}));
+}
+
+TEST_F(LifecycleTest, AnExceptionInAHandlerIsLoggedAndTheFrameGoesOn) {
+    Testing::LogCapture log;
+    t.runtime.CreateObject("bad").AddComponent<Thrower>();
+    auto* after = t.runtime.CreateObject("good").AddComponent<Counter>();
+    t.Frames(2);
+    EXPECT_EQ(after->updates, 2);
+    EXPECT_EQ(log.Count("boom (in Thrower.Update on 'bad')"), 2u);
+}
+
+TEST_F(LifecycleTest, PauseAndQuitReachEveryComponent) {
+    struct Listener : Component {
+        std::vector<std::string> seen;
+        void OnApplicationPause(bool paused) override { seen.push_back(paused ? "pause" : "resume"); }
+        void OnApplicationQuit() override { seen.push_back("quit"); }
+    };
+    auto* a = t.runtime.CreateObject("a").AddComponent<Listener>();
+    SceneObject& hidden = t.runtime.CreateObject("b");
+    hidden.SetActive(false);
+    auto* b = hidden.AddComponent<Listener>();
+    t.runtime.NotifyPause(true);
+    t.runtime.NotifyPause(false);
+    t.runtime.Quit();
+    EXPECT_TRUE(t.runtime.QuitRequested());
+    for (auto* l : {a, b}) EXPECT_EQ(l->seen, (std::vector<std::string>{"pause", "resume", "quit"}));
+}
+
+TEST_F(LifecycleTest, SearchesSkipInactiveUnlessAskedAndFindByNameAndTag) {
+    SceneObject& a = t.runtime.CreateObject("alpha");
+    a.SetTag("Player");
+    auto* ca = a.AddComponent<Counter>();
+    SceneObject& b = t.runtime.CreateObject("beta");
+    b.SetTag("Player");
+    auto* cb = b.AddComponent<Counter>();
+    SceneObject& nested = t.runtime.CreateObject("gamma", &b);
+    b.SetActive(false);
+
+    EXPECT_EQ(t.runtime.FindObjectOfType<Counter>(), ca);
+    EXPECT_EQ(t.runtime.FindObjectsOfType<Counter>(), (std::vector<Counter*>{ca}));
+    EXPECT_EQ(t.runtime.FindObjectsOfType<Counter>(true), (std::vector<Counter*>{ca, cb}));
+    EXPECT_EQ(t.runtime.Find("alpha"), &a);
+    EXPECT_EQ(t.runtime.Find("beta"), nullptr);
+    EXPECT_EQ(t.runtime.FindWithTag("Player"), &a);
+    EXPECT_EQ(t.runtime.FindObjectsWithTag("Player").size(), 1u);
+    b.SetActive(true);
+    EXPECT_EQ(t.runtime.Find("beta/gamma"), &nested);
+    EXPECT_EQ(b.FindChild("gamma"), &nested);
+    EXPECT_EQ(t.runtime.FindObjectsWithTag("Player").size(), 2u);
+}
+
+TEST_F(LifecycleTest, TransformComposesThroughParents) {
+    SceneObject& parent = t.runtime.CreateObject("p");
+    parent.SetPosition({10, 0, 0});
+    parent.SetRotation(Quaternion::Euler(0, 90, 0));
+    SceneObject& child = t.runtime.CreateObject("c", &parent);
+    child.SetLocalPosition({0, 0, 2});  // two units along the parent's forward
+    const Vector3 p = child.Position();
+    EXPECT_NEAR(p.x, 12, 1e-4);  // a quarter turn clockwise takes forward to +x
+    EXPECT_NEAR(p.z, 0, 1e-4);
+    parent.SetPosition({0, 5, 0});
+    EXPECT_NEAR(child.Position().y, 5, 1e-4);
+    child.SetParent(nullptr);  // keeps its world place
+    EXPECT_NEAR(child.Position().x, 2, 1e-4);
+    EXPECT_NEAR(child.Position().y, 5, 1e-4);
+    EXPECT_EQ(child.Parent(), nullptr);
+}
+
+}  // namespace
