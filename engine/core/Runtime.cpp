@@ -102,7 +102,9 @@ void Runtime::RunPhase(PhaseList& list, const char* name) {
         auto& components = bucket.second;
         for (size_t i = 0; i < components.size(); ++i) {
             Component* c = components[i];
-            if (!c->enabled || !c->host->activeInHierarchy || c->dead) continue;
+            // Set exactly while the component is enabled on an active object (OnEnable delivered,
+            // OnDisable not yet), so the object itself need not be read.
+            if (!c->enableDelivered) continue;
             Guard(*c, name, [c] { (c->*Handler)(); });
         }
     }
