@@ -1,0 +1,72 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "Character/ITakeDamage.h"
+#include "Events/Event.h"
+#include "Weapons/DamageType.h"
+#include "engine/core/SceneObject.h"
+#include "engine/math/Vector3.h"
+
+namespace Development::Character {
+
+class PlayerInfo;
+class CharacterFx;
+class Score;
+
+// (previous, new)
+using HealthChangeHandler = Events::Event<int, int>;
+
+// The root component of every fighter, player or bot: health and maximum health with their
+// notifications, damage intake, death and respawn, immunities and activation.
+class Character : public Engine::Component, public ITakeDamage {
+public:
+    static constexpr int BaseMaxHealth = 100;
+
+    HealthChangeHandler OnHealthChanged;
+    HealthChangeHandler OnMaxHealthChanged;
+
+    std::string Name;  // catalogue name ("Bob"); the value repositories look characters up by it
+    bool IsDead = false;
+    bool IsPlayer = false;
+    Engine::Ref<Development::Character::CharacterFx> CharacterFx;
+    Engine::Ref<Development::Character::Score> Score;
+    Engine::Ref<Development::Character::PlayerInfo> PlayerInfo;
+    Engine::Ref<Engine::SceneObject> CanvasPrefab;
+    float Lifetime = 0;        // seconds alive in this match (player only)
+    float InHideAreaTime = 0;  // seconds hidden in this match (player only)
+    bool HaveFireImmunity = false;
+    bool HavePoisonImmunity = false;
+    std::string LeaveType = "normal";  // "normal" or "leave"
+    std::vector<Weapons::DamageType> ImmunityList;
+
+    int GetHealth() const { return health; }
+    int GetMaxHealth() const { return maxHealth; }
+    // Clamped to 0..max health; always notifies, also when nothing changed.
+    void SetHealth(int newHealth);
+    // Never below 100; leaves the current health alone.
+    void SetMaxHealth(int newHealth);
+
+    void TakeDamage(Interface::IDamageable* damageable) override;
+    bool HasImmunity(Weapons::DamageType type) const;
+    void AddImmunity(Weapons::DamageType type);
+    void RemoveImmunity(Weapons::DamageType type);
+    void SetActive(bool state);
+    void Respawn(Engine::Vector3 position);
+
+    void VisitFields(Engine::FieldVisitor& v) override {
+        v("Name", Name);
+        v("CanvasPrefab", CanvasPrefab);
+    }
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+
+private:
+    void Die(Interface::IDamageable* damageable);
+
+    int maxHealth = 0;
+    int health = 0;
+};
+
+}  // namespace Development::Character

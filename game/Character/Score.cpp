@@ -1,0 +1,40 @@
+#include "Character/Score.h"
+
+#include "Character/LevelRepository.h"
+#include "Events/EventManager.h"
+#include "Weapons/IOwnedBy.h"
+#include "engine/core/SceneObject.h"
+
+namespace Development::Character {
+
+using Events::EventManager;
+
+void Score::SetCurrentScore(int value) {
+    currentScore = value;
+    EventManager::OnPlayerScoreChanged.Invoke(&Host(), value);
+}
+
+void Score::SetCurrentLvl(int value) {
+    currentLvl = value;
+    EventManager::OnPlayerLevelChanged.Invoke(&Host(), value);
+}
+
+void Score::AddScore(int score) {
+    SetCurrentScore(currentScore + score);
+    while (currentScore >= LevelRepository::GetExpToNewLevel(currentLvl)) SetCurrentLvl(currentLvl + 1);
+}
+
+void Score::Awake() {
+    SetCurrentLvl(1);
+    EventManager::OnCharacterDead.AddListener({this, &Score::OnCharacterDead});
+}
+
+void Score::OnDestroy() { EventManager::OnCharacterDead.RemoveListener({this, &Score::OnCharacterDead}); }
+
+void Score::OnCharacterDead(Character*, Interface::IDamageable* damageable) {
+    if (Weapons::OwnerOf(damageable) == &Host()) AddScore(ScorePerKill);
+}
+
+THICKET_COMPONENT(Score)
+
+}  // namespace Development::Character
