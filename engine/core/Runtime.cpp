@@ -180,7 +180,8 @@ void Runtime::RunStartPass() {
         for (size_t i = 0; i < startBatch.size(); ++i) {
             Component* c = startBatch[i];
             c->startQueued = false;
-            if (c->dead || c->started) continue;
+            // Destroyed before its first frame: it never starts.
+            if (c->dead || c->started || c->destroyPending) continue;
             // Not active now: it starts when it is enabled again.
             if (!c->enabled || !c->host->activeInHierarchy) continue;
             c->started = true;
