@@ -58,6 +58,21 @@ struct Quaternion {
         return q.Normalized();
     }
 
+    // The shortest rotation that turns direction `from` onto direction `to`.
+    static Quaternion FromToRotation(Vector3 from, Vector3 to) {
+        from = from.Normalized();
+        to = to.Normalized();
+        const float d = Vector3::Dot(from, to);
+        if (d >= 1.0f - 1e-6f) return Identity();
+        if (d <= -1.0f + 1e-6f) {
+            Vector3 axis = Vector3::Cross(Vector3::Right(), from);
+            if (axis.SqrMagnitude() < 1e-6f) axis = Vector3::Cross(Vector3::Up(), from);
+            return AngleAxis(180.0f, axis);
+        }
+        const Vector3 c = Vector3::Cross(from, to);
+        return Quaternion{c.x, c.y, c.z, 1.0f + d}.Normalized();
+    }
+
     Quaternion Normalized() const {
         const float m = std::sqrt(x * x + y * y + z * z + w * w);
         return m > 1e-12f ? Quaternion{x / m, y / m, z / m, w / m} : Identity();

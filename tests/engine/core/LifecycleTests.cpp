@@ -236,3 +236,27 @@ TEST_F(LifecycleTest, TransformComposesThroughParents) {
 }
 
 }  // namespace
+
+namespace {
+TEST(QuaternionTest, FromToRotationTurnsOneDirectionOntoAnother) {
+    struct Case {
+        Vector3 from, to;
+    };
+    for (const Case c : {Case{{0, 0, 1}, {0, 1, 0}}, Case{{0, 0, 1}, {0, 0, -1}}, Case{{1, 0, 0}, {1, 0, 0}},
+                         Case{{0, 0, 1}, {1, 0, 1}}}) {
+        const Vector3 got = Quaternion::FromToRotation(c.from, c.to) * c.from.Normalized();
+        const Vector3 want = c.to.Normalized();
+        EXPECT_NEAR(got.x, want.x, 1e-5);
+        EXPECT_NEAR(got.y, want.y, 1e-5);
+        EXPECT_NEAR(got.z, want.z, 1e-5);
+    }
+    // Euler yaw turns forward clockwise seen from above: +90 degrees gives +x.
+    const Vector3 right = Quaternion::Euler(0, 90, 0) * Vector3::Forward();
+    EXPECT_NEAR(right.x, 1, 1e-5);
+    EXPECT_NEAR(right.z, 0, 1e-5);
+    const Vector3 e = Quaternion::Euler(10, 20, 30).EulerAngles();
+    EXPECT_NEAR(e.x, 10, 1e-3);
+    EXPECT_NEAR(e.y, 20, 1e-3);
+    EXPECT_NEAR(e.z, 30, 1e-3);
+}
+}  // namespace
