@@ -127,3 +127,14 @@ TEST(LogTest, RichTextBecomesColourOnATerminalAndIsStrippedElsewhere) {
 }
 
 }  // namespace
+
+#include "engine/core/Utf8.h"
+
+namespace {
+TEST(Utf8Test, CountsAndCutsCharactersNotBytes) {
+    EXPECT_EQ(Engine::Utf8::Length("Игрок"), 5u);
+    EXPECT_EQ(Engine::Utf8::Truncate("Игрок-Победитель", 5), "Игрок");
+    EXPECT_EQ(Engine::Utf8::Truncate("abc", 5), "abc");
+    EXPECT_EQ(Engine::Utf8::Truncate("aé", 1), "a");
+}
+}  // namespace
