@@ -161,7 +161,7 @@ void Runtime::Frame(float deltaSeconds) {
         if (due->dueFrame <= time.frameCount) {
             pendingLoads.erase(pendingLoads.begin());
             SwitchScene(due->sceneName, due.get());
-            due->done = true;
+            due->done = !due->failed;
         }
     }
     if (listsNeedCompaction) CompactLists();

@@ -29,7 +29,8 @@ struct RuntimeOptions {
     std::unique_ptr<IClock> clock;
 };
 
-// Completion flag of an asynchronous scene load.
+// Completion flag of an asynchronous scene load. A scene that cannot be loaded is reported in
+// the log and the operation never completes (Failed() tells why it is still not done).
 class SceneLoadOperation {
 public:
     const std::string& SceneName() const { return sceneName; }

@@ -220,7 +220,7 @@ TEST_F(DataTest, AMissingSceneKeepsTheCurrentOne) {
     t.Frames(1);
     auto op = t.runtime.LoadSceneAsync("NoSuchScene");
     t.Frames(2);
-    EXPECT_TRUE(op->IsDone());
+    EXPECT_FALSE(op->IsDone());
     EXPECT_TRUE(op->Failed());
     EXPECT_EQ(t.runtime.ActiveScene().Name(), "First");
     EXPECT_TRUE(log.Contains("NoSuchScene"));
