@@ -1,0 +1,183 @@
+#include "engine/services/RemoteSettings.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <optional>
+#include <system_error>
+
+#include "engine/core/Log.h"
+#include "engine/platform/HttpClient.h"
+
+namespace Engine {
+
+struct RemoteSettings::Outcome {
+    std::optional<RemoteSettingsDocument> document;
+    std::string error;  // why there is no document; empty with no source
+};
+
+namespace {
+
+// A local settings file, read with the same size limit as a download.
+std::optional<std::string> ReadSourceFile(const std::string& path, std::size_t maxBytes, std::string& error) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = "cannot open '" + path + "': " + std::system_category().message(errno);
+        return std::nullopt;
+    }
+    std::string bytes;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        error = "'" + path + "' is not a regular file";
+        return std::nullopt;
+    }
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            error = "cannot read '" + path + "': " + std::system_category().message(errno);
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        if (bytes.size() + static_cast<std::size_t>(n) > maxBytes) {
+            error = "'" + path + "' is larger than " + std::to_string(maxBytes) + " bytes";
+            ::close(fd);
+            return std::nullopt;
+        }
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return bytes;
+}
+
+}  // namespace
+
+RemoteSettings::RemoteSettings(RemoteSettingsOptions options) : options(std::move(options)) { HttpClient::Initialize(); }
+
+RemoteSettings::~RemoteSettings() {
+    cancel = true;
+    if (worker.joinable()) worker.join();
+}
+
+void RemoteSettings::Fetch() {
+    if (fetching) return;
+    fetching = true;
+    StartWorker();
+}
+
+void RemoteSettings::Refresh() {
+    if (fetching)
+        refetchRequested = true;
+    else
+        Fetch();
+}
+
+void RemoteSettings::StartWorker() {
+    // The previous worker posted its completion before ending; joining it is immediate.
+    if (worker.joinable()) worker.join();
+    const std::string source = options.Source;
+    if (source.empty()) {
+        queue.Post([this] {
+            Outcome outcome;
+            Complete(outcome);
+        });
+        return;
+    }
+    const HttpClient::Limits limits{options.ConnectTimeoutSeconds, options.TotalTimeoutSeconds, options.MaxBodyBytes};
+    worker = std::thread([this, source, limits] {
+        auto outcome = std::make_shared<Outcome>();
+        std::optional<std::string> bytes;
+        if (HttpClient::IsHttpUrl(source)) {
+            auto response = HttpClient::Get(source, limits, &cancel);
+            if (response.Ok)
+                bytes = std::move(response.Body);
+            else
+                outcome->error = response.Error;
+        } else if (source.find("://") != std::string::npos) {
+            outcome->error = "only http and https addresses or file paths are accepted as a source";
+        } else {
+            bytes = ReadSourceFile(source, limits.MaxBodyBytes, outcome->error);
+        }
+        if (bytes) {
+            std::string parseError;
+            outcome->document = RemoteSettingsDocument::Parse(*bytes, &parseError);
+            if (!outcome->document) outcome->error = "the document was refused: " + parseError;
+        }
+        queue.Post([this, outcome] { Complete(*outcome); });
+    });
+}
+
+void RemoteSettings::Complete(Outcome& outcome) {
+    fetching = false;
+    const bool updated = outcome.document.has_value();
+    if (updated) {
+        document = std::move(*outcome.document);
+        warnedKeys.clear();
+    } else if (!outcome.error.empty()) {
+        Debug::LogWarning("remote settings not updated: " + outcome.error);
+    }
+    completion.Invoke(updated);
+    if (refetchRequested) {
+        refetchRequested = false;
+        Fetch();
+    }
+}
+
+void RemoteSettings::PollInput() { queue.Drain(); }
+
+bool RemoteSettings::ApplyDocument(std::string_view json) {
+    std::string error;
+    auto parsed = RemoteSettingsDocument::Parse(json, &error);
+    if (!parsed) {
+        Debug::LogWarning("remote settings not updated: the document was refused: " + error);
+        return false;
+    }
+    document = std::move(*parsed);
+    warnedKeys.clear();
+    completion.Invoke(true);
+    return true;
+}
+
+void RemoteSettings::WarnOnce(std::string_view key, RemoteSettingsDocument::ReadResult result) const {
+    if (result == RemoteSettingsDocument::ReadResult::Ok || result == RemoteSettingsDocument::ReadResult::Missing)
+        return;
+    if (warnedKeys.find(key) != warnedKeys.end()) return;
+    warnedKeys.emplace(key);
+    Debug::LogWarning("remote setting '" + std::string(key) + "' is " + RemoteSettingsDocument::Describe(result) +
+                      "; its default is used");
+}
+
+int RemoteSettings::GetInt(std::string_view key, int defaultValue) const {
+    int value = defaultValue;
+    const auto result = document.ReadInt(key, value);
+    WarnOnce(key, result);
+    return result == RemoteSettingsDocument::ReadResult::Ok ? value : defaultValue;
+}
+
+float RemoteSettings::GetFloat(std::string_view key, float defaultValue) const {
+    float value = defaultValue;
+    const auto result = document.ReadFloat(key, value);
+    WarnOnce(key, result);
+    return result == RemoteSettingsDocument::ReadResult::Ok ? value : defaultValue;
+}
+
+bool RemoteSettings::GetBool(std::string_view key, bool defaultValue) const {
+    bool value = defaultValue;
+    const auto result = document.ReadBool(key, value);
+    WarnOnce(key, result);
+    return result == RemoteSettingsDocument::ReadResult::Ok ? value : defaultValue;
+}
+
+std::string RemoteSettings::GetString(std::string_view key, std::string_view defaultValue) const {
+    std::string value;
+    const auto result = document.ReadString(key, value, options.MaxStringBytes);
+    WarnOnce(key, result);
+    return result == RemoteSettingsDocument::ReadResult::Ok ? value : std::string(defaultValue);
+}
+
+}  // namespace Engine

@@ -1,0 +1,85 @@
+#pragma once
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "engine/core/RuntimeSystem.h"
+#include "engine/platform/MainThreadQueue.h"
+#include "engine/services/RemoteSettingsDocument.h"
+#include "engine/services/RemoteSettingsOptions.h"
+#include "engine/services/ServiceEvent.h"
+
+namespace Engine {
+
+// The remote settings service: balance values tuned after release. A fetch reads the source
+// (a JSON file, or an http(s) URL within its time limits) on a worker thread; its completion is
+// delivered on the main thread, from this system's input hook, to every subscriber with
+// `updated` = true when a new document replaced the values, false otherwise (no source, network
+// failure, refused document: the previous values, at first none, stay).
+//
+// Reads are by key with the caller's default. A value of the wrong type, not finite, or
+// absurdly large reads as the default, and the first such read of each key is logged as a
+// warning (once per key and document).
+class RemoteSettings : public RuntimeSystem {
+public:
+    using CompletionEvent = ServiceEvent<bool>;
+
+    explicit RemoteSettings(RemoteSettingsOptions options = {});
+    // Cancels a running fetch (it ends within moments) and drops undelivered completions.
+    ~RemoteSettings() override;
+    RemoteSettings(const RemoteSettings&) = delete;
+    RemoteSettings& operator=(const RemoteSettings&) = delete;
+
+    // Starts a fetch, unless one is running (its completion will answer this call too).
+    void Fetch();
+    // Fetches again: at once, or right after the running fetch completes.
+    void Refresh();
+    bool IsFetching() const { return fetching; }
+
+    CompletionEvent::Id AddCompletionListener(std::function<void(bool updated)> listener) {
+        return completion.Subscribe(std::move(listener));
+    }
+    void RemoveCompletionListener(CompletionEvent::Id id) { completion.Unsubscribe(id); }
+
+    int GetInt(std::string_view key, int defaultValue) const;
+    float GetFloat(std::string_view key, float defaultValue) const;
+    bool GetBool(std::string_view key, bool defaultValue) const;
+    std::string GetString(std::string_view key, std::string_view defaultValue) const;
+    bool HasKey(std::string_view key) const { return document.Find(key) != nullptr; }
+    std::vector<std::string> Keys() const { return document.Keys(); }
+
+    // Replaces the values with a document given as text and notifies the subscribers at once,
+    // on the calling (main) thread; false, with nothing changed, for a document refused.
+    // For tools and tests that have the settings in hand.
+    bool ApplyDocument(std::string_view json);
+
+    const RemoteSettingsOptions& Options() const { return options; }
+    // Takes effect at the next fetch.
+    void SetSource(std::string source) { options.Source = std::move(source); }
+
+    // Delivers finished fetches (the frame's input phase).
+    void PollInput() override;
+
+private:
+    struct Outcome;
+    void StartWorker();
+    void Complete(Outcome& outcome);
+    void WarnOnce(std::string_view key, RemoteSettingsDocument::ReadResult result) const;
+
+    RemoteSettingsOptions options;
+    RemoteSettingsDocument document;
+    CompletionEvent completion;
+    MainThreadQueue queue;
+    std::thread worker;
+    std::atomic<bool> cancel{false};
+    bool fetching = false;
+    bool refetchRequested = false;
+    mutable std::set<std::string, std::less<>> warnedKeys;
+};
+
+}  // namespace Engine
