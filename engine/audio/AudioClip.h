@@ -1,0 +1,54 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "engine/data/FieldVisitor.h"
+
+namespace Engine {
+
+// A sound: 16-bit PCM samples (interleaved when stereo) at their own sample rate. Immutable
+// once made and shared by everything that plays it. Loaded from WAV files of the resources or
+// synthesised (BuiltinSounds).
+class AudioClip {
+public:
+    static constexpr const char* FileExtension = ".wav";
+    // Larger files are refused rather than read into memory.
+    static constexpr size_t MaxFileBytes = 64u << 20;
+
+    AudioClip(std::string name, int sampleRate, int channels, std::vector<int16_t> samples);
+
+    // For ResourceStore::LoadAsset: null (and the reason logged) when the file is missing or
+    // not a WAV this reader takes (PCM 8/16/24/32-bit or 32-bit float, mono or stereo).
+    static std::shared_ptr<AudioClip> LoadFromFile(const std::filesystem::path& file);
+    // Parses WAV bytes; null and `error` set when they are not usable.
+    static std::shared_ptr<AudioClip> FromWav(std::span<const uint8_t> bytes, std::string name, std::string* error);
+
+    const std::string& Name() const { return name; }
+    int SampleRate() const { return sampleRate; }
+    int Channels() const { return channels; }
+    size_t FrameCount() const { return samples.size() / static_cast<size_t>(channels); }
+    // Seconds.
+    float Length() const { return static_cast<float>(FrameCount()) / static_cast<float>(sampleRate); }
+    const std::vector<int16_t>& Samples() const { return samples; }
+
+private:
+    std::string name;
+    int sampleRate;
+    int channels;
+    std::vector<int16_t> samples;
+};
+
+// Clip fields in data files: "Sounds\\Click" names a WAV under Resources, {"builtin": "Click"}
+// one of the synthesised sounds, null none.
+namespace FieldDetail {
+template <>
+struct Ops<std::shared_ptr<AudioClip>> {
+    static const FieldOps table;
+};
+}  // namespace FieldDetail
+
+}  // namespace Engine
