@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <memory>
 #include <cstdlib>
 #include <new>
 
@@ -20,6 +19,7 @@
 namespace {
 std::atomic<bool> counting{false};
 std::atomic<size_t> allocations{0};
+int* volatile probe = nullptr;
 }  // namespace
 
 void* operator new(std::size_t size) {
@@ -93,7 +93,8 @@ TEST(DrawAllocation, TwoHundredObjectsDrawWithoutAllocating) {
 
     // The counter sees allocations at all (the replacement is the one linked in).
     counting = true;
-    { auto probe = std::make_unique<int>(1); }
+    probe = new int(1);  // through a volatile, so the compiler cannot drop the pair
+    delete probe;
     counting = false;
     ASSERT_EQ(allocations.load(), 1u);
 
