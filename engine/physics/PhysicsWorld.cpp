@@ -1,0 +1,872 @@
+#include "engine/physics/PhysicsWorld.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+
+#include "engine/core/Exceptions.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/physics/Collision.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/WorldImpl.h"
+
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
+namespace Engine::PhysicsDetail {
+
+namespace {
+
+// Contacts at most this far apart (world units) count as touching.
+constexpr float TouchDistance = 0.01f;
+// Queries never reach further than this, whatever distance they are given.
+constexpr float MaxQueryDistance = 1.0e5f;
+
+btScalar CombineBounce(const btCollisionObject* a, const btCollisionObject* b) {
+    const Body* ba = BodyOf(a);
+    const Body* bb = BodyOf(b);
+    if (!ba || !bb) return a->getRestitution() * b->getRestitution();
+    return PhysicsMaterial::Combine(ba->bounciness, ba->bounceCombine, bb->bounciness, bb->bounceCombine);
+}
+
+btScalar CombineFriction(const btCollisionObject* a, const btCollisionObject* b) {
+    const Body* ba = BodyOf(a);
+    const Body* bb = BodyOf(b);
+    if (!ba || !bb) return a->getFriction() * b->getFriction();
+    return PhysicsMaterial::Combine(ba->friction, ba->frictionCombine, bb->friction, bb->frictionCombine);
+}
+
+std::pair<uint64_t, uint64_t> PairKey(const Collider& a, const Collider& b) {
+    const uint64_t x = a.InstanceId(), y = b.InstanceId();
+    return x < y ? std::pair{x, y} : std::pair{y, x};
+}
+
+float Abs(float v) { return std::fabs(v); }
+
+ColliderShape ScaledShape(const ColliderShape& local, Vector3 scale) {
+    ColliderShape s = local;
+    const Vector3 a{Abs(scale.x), Abs(scale.y), Abs(scale.z)};
+    s.center = Vector3::Scale(local.center, scale);
+    switch (local.kind) {
+        case ColliderShapeKind::Box:
+            s.size = {Abs(local.size.x) * a.x, Abs(local.size.y) * a.y, Abs(local.size.z) * a.z};
+            break;
+        case ColliderShapeKind::Sphere:
+            s.radius = Abs(local.radius) * std::max({a.x, a.y, a.z});
+            break;
+        case ColliderShapeKind::Capsule:
+            s.radius = Abs(local.radius) * std::max(a.x, a.z);
+            s.height = std::max(Abs(local.height) * a.y, 2.0f * s.radius);
+            break;
+    }
+    return s;
+}
+
+bool SameDimensions(const ColliderShape& a, const ColliderShape& b) {
+    return a.kind == b.kind && a.size == b.size && a.radius == b.radius && a.height == b.height;
+}
+
+std::unique_ptr<btCollisionShape> MakeShape(const ColliderShape& s) {
+    constexpr float Tiny = 1e-3f;
+    switch (s.kind) {
+        case ColliderShapeKind::Box: {
+            const btVector3 half(std::max(s.size.x * 0.5f, Tiny), std::max(s.size.y * 0.5f, Tiny),
+                                 std::max(s.size.z * 0.5f, Tiny));
+            auto box = std::make_unique<btBoxShape>(half);
+            // The margin sits inside the box; keep it well inside thin boxes.
+            const float smallest = std::min({half.x(), half.y(), half.z()});
+            box->setMargin(std::min(0.04f, smallest * 0.2f));
+            return box;
+        }
+        case ColliderShapeKind::Sphere: return std::make_unique<btSphereShape>(std::max(s.radius, Tiny));
+        case ColliderShapeKind::Capsule: {
+            const float r = std::max(s.radius, Tiny);
+            return std::make_unique<btCapsuleShape>(r, std::max(0.0f, s.height - 2.0f * r));
+        }
+    }
+    return std::make_unique<btSphereShape>(Tiny);
+}
+
+// The radius of the largest sphere inside the shape: the swept sphere of continuous detection.
+float InnerRadius(const ColliderShape& s) {
+    switch (s.kind) {
+        case ColliderShapeKind::Box: return 0.5f * std::min({s.size.x, s.size.y, s.size.z});
+        case ColliderShapeKind::Sphere:
+        case ColliderShapeKind::Capsule: return s.radius;
+    }
+    return s.radius;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// WorldImpl: bodies
+
+WorldImpl::WorldImpl(Runtime& rt)
+    : runtime(rt),
+      dispatcher(&configuration),
+      dynamics(&dispatcher, &broadphase, &solver, &configuration) {
+    filter.world = this;
+    dynamics.getPairCache()->setOverlapFilterCallback(&filter);
+    dynamics.setGravity(btVector3(0, -9.81f, 0));
+    // Static colliders change their boxes only when they move, which Sync reports one by one.
+    dynamics.setForceUpdateAllAabbs(false);
+    // Push overlapping bodies apart by position only, never by speed: a resting body stays at
+    // rest and a bounce leaves at the speed it came.
+    dynamics.getSolverInfo().m_splitImpulse = 1;
+    dynamics.getSolverInfo().m_splitImpulsePenetrationThreshold = 1e30f;
+    gCalculateCombinedRestitutionCallback = &CombineBounce;
+    gCalculateCombinedFrictionCallback = &CombineFriction;
+    layerMeets.fill(0xFFFFFFFFu);
+    queryObject.setCollisionShape(&queryShape);
+    touching.reserve(256);
+    scanned.reserve(256);
+    events.reserve(128);
+    pending.reserve(64);
+}
+
+WorldImpl::~WorldImpl() {
+    for (auto& b : bodies) {
+        if (b->collider) b->collider->body = nullptr;
+        if (b->rigidbody) b->rigidbody->body = nullptr;
+        if (b->inWorld) dynamics.removeRigidBody(b->object.get());
+        b->inWorld = false;
+    }
+    for (auto& ref : pending)
+        if (Collider* c = ref.Get()) c->queued = false;
+}
+
+void WorldImpl::Enqueue(Collider& collider) {
+    if (collider.body || collider.queued) return;
+    collider.queued = true;
+    pending.emplace_back(&collider);
+    syncRequested = true;
+}
+
+void WorldImpl::MarkDirty(Body& body) {
+    body.dirty = true;
+    syncRequested = true;
+}
+
+void WorldImpl::Unregister(Collider& collider) {
+    collider.queued = false;
+    Body* body = collider.body;
+    if (!body) return;
+    // Pairs it was in end now; a trigger pair still owes its leave.
+    std::erase_if(touching, [&](const ContactRecord& r) {
+        if (r.a != body && r.b != body) return false;
+        if (r.trigger) {
+            Event e;
+            e.kind = EventKind::TriggerExit;
+            e.a = Ref<Collider>(r.a->collider);
+            e.b = Ref<Collider>(r.b->collider);
+            events.push_back(std::move(e));
+        }
+        return true;
+    });
+    Remove(*body);
+}
+
+void WorldImpl::Remove(Body& body) {
+    if (body.inWorld) dynamics.removeRigidBody(body.object.get());
+    body.inWorld = false;
+    if (Rigidbody* rb = body.rigidbody) {
+        if (body.kind == BodyKind::Dynamic) {
+            rb->velocity = FromBt(body.object->getLinearVelocity());
+            rb->angularVelocity = FromBt(body.object->getAngularVelocity());
+        }
+        rb->body = nullptr;
+    }
+    body.collider->body = nullptr;
+    const uint32_t index = body.index;
+    if (index + 1 != bodies.size()) {
+        std::swap(bodies[index], bodies.back());
+        bodies[index]->index = index;
+    }
+    bodies.pop_back();
+}
+
+void WorldImpl::ColliderDestroyed(Collider& collider) {
+    // Leaves owed to this collider are delivered now, while it can still be named.
+    std::vector<Event> owed;
+    std::erase_if(events, [&](Event& e) {
+        if (e.a.Get() != &collider && e.b.Get() != &collider) return false;
+        owed.push_back(std::move(e));
+        return true;
+    });
+    for (const Event& e : owed) Deliver(e);
+    const uint64_t id = collider.InstanceId();
+    std::erase_if(ignoredPairs, [id](const auto& p) { return p.first == id || p.second == id; });
+    std::erase_if(pending, [&](const Ref<Collider>& r) { return r.Get() == &collider; });
+    collider.queued = false;
+}
+
+void WorldImpl::MaterialChanged(Collider& collider) {
+    if (collider.body) TakeMaterial(*collider.body);
+}
+
+void WorldImpl::TakeMaterial(Body& body) {
+    const PhysicsMaterial* m = body.collider->Material().get();
+    static const PhysicsMaterial defaults;
+    if (!m) m = &defaults;
+    body.bounciness = m->Bounciness;
+    body.friction = m->DynamicFriction;
+    body.bounceCombine = m->BounceCombine;
+    body.frictionCombine = m->FrictionCombine;
+    if (body.object) {
+        body.object->setRestitution(body.bounciness);
+        body.object->setFriction(body.friction);
+    }
+}
+
+void WorldImpl::RigidbodyKindChanged(Rigidbody& rigidbody) {
+    SceneObject& host = rigidbody.Host();
+    for (size_t i = 0; i < host.ComponentCount(); ++i)
+        if (auto* c = dynamic_cast<Collider*>(host.ComponentAt(i)); c && c->body) MarkDirty(*c->body);
+}
+
+void WorldImpl::RigidbodySettingsChanged(Rigidbody& rigidbody) {
+    if (rigidbody.body) ApplyRigidbodySettings(*rigidbody.body);
+}
+
+void WorldImpl::RigidbodyDestroyed(Rigidbody& rigidbody) {
+    if (Body* b = rigidbody.body) {
+        b->rigidbody = nullptr;
+        MarkDirty(*b);
+    }
+    rigidbody.body = nullptr;
+}
+
+btTransform WorldImpl::BodyTransform(const Body& body, Vector3 position, Quaternion rotation) const {
+    const Vector3 origin = position + rotation * body.centerOffset;
+    const Quaternion basis = body.shape.upright ? Quaternion::Identity() : rotation;
+    return btTransform(ToBt(basis), ToBt(origin));
+}
+
+void WorldImpl::ApplyRigidbodySettings(Body& body) {
+    btRigidBody& o = *body.object;
+    Rigidbody* rb = body.rigidbody;
+    if (body.kind != BodyKind::Dynamic || !rb) {
+        o.setCcdMotionThreshold(0);
+        o.setCcdSweptSphereRadius(0);
+        return;
+    }
+    const float mass = rb->Mass() > 0 ? rb->Mass() : 1.0f;
+    btVector3 inertia(0, 0, 0);
+    body.btShape->calculateLocalInertia(mass, inertia);
+    o.setMassProps(mass, inertia);
+    o.setDamping(std::clamp(rb->Drag(), 0.0f, 1.0f), std::clamp(rb->AngularDrag(), 0.0f, 1.0f));
+    o.setAngularFactor(rb->FreezeRotation() ? 0.0f : 1.0f);
+    if (rb->UseGravity()) {
+        o.setFlags(o.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+        o.setGravity(dynamics.getGravity());
+    } else {
+        o.setFlags(o.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+        o.setGravity(btVector3(0, 0, 0));
+    }
+    o.updateInertiaTensor();
+    if (rb->CollisionDetectionMode() != CollisionDetectionMode::Discrete) {
+        const float r = std::max(InnerRadius(body.shape), 1e-3f);
+        // Sweep once the body moves more than half its inner radius in a step.
+        o.setCcdMotionThreshold(r * 0.5f);
+        o.setCcdSweptSphereRadius(r);
+    } else {
+        o.setCcdMotionThreshold(0);
+        o.setCcdSweptSphereRadius(0);
+    }
+}
+
+void WorldImpl::Rebuild(Body& body) {
+    Collider& collider = *body.collider;
+    SceneObject& host = collider.Host();
+
+    // Keep a flying body's motion across the rebuild.
+    const bool wasDynamic = body.inWorld && body.kind == BodyKind::Dynamic;
+    btVector3 linear(0, 0, 0), angular(0, 0, 0);
+    if (wasDynamic) {
+        linear = body.object->getLinearVelocity();
+        angular = body.object->getAngularVelocity();
+    }
+    if (body.inWorld) dynamics.removeRigidBody(body.object.get());
+    body.inWorld = false;
+
+    // Which Rigidbody drives it now.
+    Rigidbody* rb = nullptr;
+    const bool mover = dynamic_cast<CharacterController*>(&collider) != nullptr;
+    if (!mover) {
+        Rigidbody* candidate = host.GetComponent<Rigidbody>();
+        if (candidate && candidate->Enabled() && !candidate->IsDestroyed() &&
+            (!candidate->body || candidate->body == &body))
+            rb = candidate;
+    }
+    if (body.rigidbody && body.rigidbody != rb) {
+        if (wasDynamic) {
+            body.rigidbody->velocity = FromBt(linear);
+            body.rigidbody->angularVelocity = FromBt(angular);
+        }
+        body.rigidbody->body = nullptr;
+    }
+    const bool hadRigidbody = body.rigidbody == rb && rb;
+    body.rigidbody = rb;
+    if (rb) rb->body = &body;
+
+    if (mover)
+        body.kind = BodyKind::Character;
+    else if (rb)
+        body.kind = rb->IsKinematic() ? BodyKind::Kinematic : BodyKind::Dynamic;
+    else if (host.GetComponent<Rigidbody>())
+        body.kind = BodyKind::Kinematic;  // a further collider on a body's object follows it
+    else
+        body.kind = BodyKind::Static;
+    body.trigger = collider.IsTrigger();
+    body.layer = host.Layer();
+    body.position = host.Position();
+    body.rotation = host.Rotation();
+    body.scale = host.LossyScale();
+
+    const ColliderShape shape = ScaledShape(collider.LocalShape(), body.scale);
+    const bool newShape = !body.btShape || !SameDimensions(shape, body.shape);
+    body.shape = shape;
+    body.centerOffset = Vector3::Scale(collider.LocalShape().center, body.scale);
+    std::unique_ptr<btCollisionShape> oldShape;
+    if (newShape) {
+        oldShape = std::move(body.btShape);
+        body.btShape = MakeShape(shape);
+    }
+    if (!body.object) {
+        btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, body.btShape.get());
+        body.object = std::make_unique<btRigidBody>(info);
+        body.object->setUserPointer(&body);
+    } else if (newShape) {
+        body.object->setCollisionShape(body.btShape.get());
+    }
+    btRigidBody& o = *body.object;
+
+    o.setMassProps(0, btVector3(0, 0, 0));
+    int flags = o.getCollisionFlags() &
+                ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT |
+                  btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    if (body.kind != BodyKind::Dynamic) flags |= btCollisionObject::CF_STATIC_OBJECT;
+    if (body.kind == BodyKind::Kinematic || body.kind == BodyKind::Character)
+        flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+    if (body.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    o.setCollisionFlags(flags);
+    TakeMaterial(body);
+    ApplyRigidbodySettings(body);
+
+    const btTransform t = BodyTransform(body, body.position, body.rotation);
+    o.setWorldTransform(t);
+    o.setInterpolationWorldTransform(t);
+    if (body.kind == BodyKind::Dynamic) {
+        if (!wasDynamic || !hadRigidbody) {
+            linear = ToBt(rb->velocity);
+            angular = ToBt(rb->angularVelocity);
+        }
+    } else {
+        linear = angular = btVector3(0, 0, 0);
+    }
+    o.setLinearVelocity(linear);
+    o.setAngularVelocity(angular);
+    o.setInterpolationLinearVelocity(linear);
+    o.setInterpolationAngularVelocity(angular);
+    o.clearForces();
+    o.forceActivationState(body.kind == BodyKind::Static ? ISLAND_SLEEPING : DISABLE_DEACTIVATION);
+    dynamics.addRigidBody(&o);
+    body.inWorld = true;
+    body.dirty = false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// WorldImpl: steps
+
+void WorldImpl::Sync() {
+    for (size_t i = 0; i < pending.size(); ++i) {
+        Collider* c = pending[i].Get();
+        if (!c || !c->queued || c->body || c->IsDestroyed() || !c->IsActiveAndEnabled()) continue;
+        c->queued = false;
+        auto body = std::make_unique<Body>();
+        body->collider = c;
+        body->serial = nextSerial++;
+        body->index = static_cast<uint32_t>(bodies.size());
+        c->body = body.get();
+        bodies.push_back(std::move(body));
+        Rebuild(*bodies.back());
+    }
+    pending.clear();
+
+    for (auto& owned : bodies) {
+        Body& b = *owned;
+        SceneObject& host = b.collider->Host();
+        if (b.dirty || host.Layer() != b.layer) {
+            Rebuild(b);
+            continue;
+        }
+        const Vector3 p = host.Position();
+        const Quaternion q = host.Rotation();
+        const Vector3 s = host.LossyScale();
+        if (s != b.scale) {
+            Rebuild(b);
+        } else if (p != b.position || q != b.rotation) {
+            b.position = p;
+            b.rotation = q;
+            const btTransform t = BodyTransform(b, p, q);
+            b.object->setWorldTransform(t);
+            if (b.kind == BodyKind::Dynamic || b.kind == BodyKind::Static) {
+                // A teleport: no motion between the poses. Kinematic bodies keep the old pose as
+                // the start of their motion, so Bullet sees their velocity.
+                b.object->setInterpolationWorldTransform(t);
+            }
+            if (b.kind == BodyKind::Dynamic) b.object->activate(true);
+            dynamics.updateSingleAabb(b.object.get());
+        }
+    }
+    lastSyncFrame = runtime.GetTime().FrameCount();
+    syncRequested = false;
+}
+
+void WorldImpl::EnsureSynced() {
+    if (syncRequested || lastSyncFrame != runtime.GetTime().FrameCount()) Sync();
+}
+
+void WorldImpl::Step(float dt) {
+    Sync();
+    for (auto& b : bodies)
+        if (b->kind == BodyKind::Dynamic) b->preStepVelocity = b->object->getLinearVelocity();
+    if (dt > 0) dynamics.stepSimulation(dt, 0, dt);
+    WriteBack();
+    ScanContacts();
+    DeliverEvents();
+}
+
+void WorldImpl::WriteBack() {
+    for (auto& owned : bodies) {
+        Body& b = *owned;
+        if (b.kind != BodyKind::Dynamic) continue;
+        const btTransform& t = b.object->getWorldTransform();
+        const Quaternion rotation = b.shape.upright ? b.rotation : FromBt(t.getRotation()).Normalized();
+        const Vector3 position = FromBt(t.getOrigin()) - rotation * b.centerOffset;
+        SceneObject& host = b.collider->Host();
+        host.SetPositionAndRotation(position, rotation);
+        // What the object reports back is what the next sync compares with.
+        b.position = host.Position();
+        b.rotation = host.Rotation();
+    }
+}
+
+void WorldImpl::ScanContacts() {
+    scanned.clear();
+    const int manifolds = dispatcher.getNumManifolds();
+    for (int i = 0; i < manifolds; ++i) {
+        const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+        const int n = m->getNumContacts();
+        if (n == 0) continue;
+        // The manifold's distances date from before the step's motion: measure again where the
+        // bodies are now. A point the solver pushed on touched during the step even if the
+        // bodies have parted since (a bounce).
+        const btTransform& t0 = m->getBody0()->getWorldTransform();
+        const btTransform& t1 = m->getBody1()->getWorldTransform();
+        int best = -1;
+        float bestDistance = 0;
+        bool pushed = false;
+        for (int j = 0; j < n; ++j) {
+            const btManifoldPoint& pt = m->getContactPoint(j);
+            const float d = (t0 * pt.m_localPointA - t1 * pt.m_localPointB).dot(pt.m_normalWorldOnB);
+            pushed = pushed || pt.getAppliedImpulse() > 0;
+            if (best < 0 || d < bestDistance) {
+                best = j;
+                bestDistance = d;
+            }
+        }
+        if (bestDistance > TouchDistance && !pushed) continue;
+        const btManifoldPoint& pt = m->getContactPoint(best);
+        Body* a = BodyOf(m->getBody0());
+        Body* b = BodyOf(m->getBody1());
+        if (!a || !b || !a->inWorld || !b->inWorld) continue;
+        ContactRecord r;
+        r.a = a;
+        r.b = b;
+        r.point = (pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f;
+        r.normal = pt.m_normalWorldOnB;  // from body1 (b) toward body0 (a)
+        if (a->serial > b->serial) {
+            std::swap(r.a, r.b);
+            r.normal = -r.normal;
+        }
+        r.low = r.a->serial;
+        r.high = r.b->serial;
+        r.trigger = a->trigger || b->trigger;
+        scanned.push_back(r);
+    }
+    std::sort(scanned.begin(), scanned.end());
+    scanned.erase(std::unique(scanned.begin(), scanned.end(),
+                              [](const ContactRecord& x, const ContactRecord& y) { return x.SameAs(y); }),
+                  scanned.end());
+
+    // Compare with the pairs that touched after the last step.
+    auto velocityOf = [](const Body& b) {
+        return FromBt(b.kind == BodyKind::Dynamic ? b.preStepVelocity : b.object->getLinearVelocity());
+    };
+    size_t i = 0, j = 0;
+    while (i < scanned.size() || j < touching.size()) {
+        if (j == touching.size() || (i < scanned.size() && scanned[i] < touching[j])) {
+            const ContactRecord& r = scanned[i++];
+            Event e;
+            e.kind = r.trigger ? EventKind::TriggerEnter : EventKind::CollisionEnter;
+            e.a = Ref<Collider>(r.a->collider);
+            e.b = Ref<Collider>(r.b->collider);
+            e.point = FromBt(r.point);
+            e.normal = FromBt(r.normal).Normalized();
+            e.velocityA = velocityOf(*r.a);
+            e.velocityB = velocityOf(*r.b);
+            events.push_back(std::move(e));
+        } else if (i == scanned.size() || touching[j] < scanned[i]) {
+            const ContactRecord& r = touching[j++];
+            if (r.trigger) {
+                Event e;
+                e.kind = EventKind::TriggerExit;
+                e.a = Ref<Collider>(r.a->collider);
+                e.b = Ref<Collider>(r.b->collider);
+                events.push_back(std::move(e));
+            }
+        } else {
+            ++i;
+            ++j;
+        }
+    }
+    std::swap(touching, scanned);
+}
+
+void WorldImpl::DeliverEvents() {
+    if (delivering) return;
+    delivering = true;
+    // Handlers may add events (a collider switched off inside a trigger); those go out in this
+    // same pass.
+    for (size_t i = 0; i < events.size(); ++i) {
+        const Event e = events[i];
+        Deliver(e);
+    }
+    events.clear();
+    delivering = false;
+}
+
+void WorldImpl::Deliver(const Event& e) {
+    Collider* a = e.a.Get();
+    Collider* b = e.b.Get();
+    if (!a || !b) return;
+    switch (e.kind) {
+        case EventKind::TriggerEnter:
+        case EventKind::TriggerExit: {
+            const bool enter = e.kind == EventKind::TriggerEnter;
+            NotifyTrigger(*a, *b, enter);
+            if (Collider* b2 = e.b.Get(); b2 && e.a.Get()) NotifyTrigger(*b2, *e.a.Get(), enter);
+            break;
+        }
+        case EventKind::CollisionEnter:
+            NotifyCollision(*a, *b, e.point, e.normal, e.velocityA - e.velocityB);
+            if (Collider* b2 = e.b.Get(); b2 && e.a.Get())
+                NotifyCollision(*b2, *e.a.Get(), e.point, -e.normal, e.velocityB - e.velocityA);
+            break;
+    }
+}
+
+void WorldImpl::NotifyTrigger(Collider& self, Collider& other, bool enter) {
+    SceneObject& host = self.Host();
+    if (host.IsDestroyed()) return;
+    const char* name = enter ? "OnTriggerEnter" : "OnTriggerExit";
+    for (size_t i = 0; i < host.ComponentCount(); ++i) {
+        Component* c = host.ComponentAt(i);
+        if (!c || c->IsDestroyed()) continue;
+        if (enter)
+            runtime.Guard(*c, name, [&] { c->OnTriggerEnter(other); });
+        else
+            runtime.Guard(*c, name, [&] { c->OnTriggerExit(other); });
+    }
+}
+
+void WorldImpl::NotifyCollision(Collider& self, Collider& other, Vector3 point, Vector3 normal,
+                                Vector3 relativeVelocity) {
+    SceneObject& host = self.Host();
+    if (host.IsDestroyed()) return;
+    Collision collision;
+    collision.collider = &other;
+    collision.rigidbody = other.body ? other.body->rigidbody : nullptr;
+    collision.sceneObject = &other.Host();
+    collision.point = point;
+    collision.normal = normal;
+    collision.relativeVelocity = relativeVelocity;
+    for (size_t i = 0; i < host.ComponentCount(); ++i) {
+        Component* c = host.ComponentAt(i);
+        if (!c || c->IsDestroyed()) continue;
+        runtime.Guard(*c, "OnCollisionEnter", [&] { c->OnCollisionEnter(collision); });
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// WorldImpl: filters
+
+bool WorldImpl::PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
+    const Body* a = BodyOf(static_cast<const btCollisionObject*>(p0->m_clientObject));
+    const Body* b = BodyOf(static_cast<const btCollisionObject*>(p1->m_clientObject));
+    if (!a || !b) return false;
+    return world->PairMeets(*a, *b);
+}
+
+bool WorldImpl::PairMeets(const Body& a, const Body& b) const {
+    if (&a.collider->Host() == &b.collider->Host()) return false;
+    if (!LayersMeet(a.layer, b.layer)) return false;
+    const bool aDynamic = a.kind == BodyKind::Dynamic, bDynamic = b.kind == BodyKind::Dynamic;
+    if (!aDynamic && !bDynamic) {
+        // Without a dynamic body only triggers need contacts, and one side must be able to move.
+        if (!a.trigger && !b.trigger) return false;
+        if (a.kind == BodyKind::Static && b.kind == BodyKind::Static) return false;
+    }
+    return !Ignored(*a.collider, *b.collider);
+}
+
+bool WorldImpl::MoverMeets(const Body& self, const Body& other) const {
+    if (&other == &self || other.trigger) return false;
+    if (&self.collider->Host() == &other.collider->Host()) return false;
+    if (!LayersMeet(self.collider->Host().Layer(), other.collider->Host().Layer())) return false;
+    return !Ignored(*self.collider, *other.collider);
+}
+
+void WorldImpl::SetLayersMeet(int a, int b, bool meet) {
+    if (a < 0 || a >= 32 || b < 0 || b >= 32) return;
+    auto set = [&](int x, int y) {
+        if (meet)
+            layerMeets[static_cast<size_t>(x)] |= 1u << y;
+        else
+            layerMeets[static_cast<size_t>(x)] &= ~(1u << y);
+    };
+    set(a, b);
+    set(b, a);
+    for (auto& body : bodies)
+        if (body->layer == a || body->layer == b) MarkDirty(*body);
+}
+
+void WorldImpl::SetLayerMatrix(const std::array<uint32_t, 32>& meets) {
+    layerMeets = meets;
+    for (auto& body : bodies) MarkDirty(*body);
+}
+
+bool WorldImpl::Ignored(const Collider& a, const Collider& b) const {
+    if (ignoredPairs.empty()) return false;
+    return std::binary_search(ignoredPairs.begin(), ignoredPairs.end(), PairKey(a, b));
+}
+
+void WorldImpl::SetIgnored(Collider& a, Collider& b, bool ignore) {
+    if (&a == &b) return;
+    const auto key = PairKey(a, b);
+    auto it = std::lower_bound(ignoredPairs.begin(), ignoredPairs.end(), key);
+    const bool present = it != ignoredPairs.end() && *it == key;
+    if (ignore == present) return;
+    if (ignore) {
+        ignoredPairs.insert(it, key);
+        // Drop the pair Bullet may already hold, with its contacts.
+        if (a.body && b.body && a.body->inWorld && b.body->inWorld)
+            dynamics.getPairCache()->removeOverlappingPair(a.body->object->getBroadphaseHandle(),
+                                                           b.body->object->getBroadphaseHandle(), &dispatcher);
+    } else {
+        ignoredPairs.erase(it);
+        // Rejoining lets Bullet find the pair again if the two overlap now.
+        if (a.body && b.body) MarkDirty(a.body->kind == BodyKind::Static ? *b.body : *a.body);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// WorldImpl: queries
+
+namespace {
+
+struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
+    RayCallback(const btVector3& from, const btVector3& to, uint32_t m, bool t)
+        : ClosestRayResultCallback(from, to), mask(m), triggers(t) {
+        // The exact ray test; the default one may stop a few millimetres short of round shapes.
+        m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+    }
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        const Body* b = BodyOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        if (!b || !b->inWorld) return false;
+        if (b->trigger && !triggers) return false;
+        const int layer = b->collider->Host().Layer();
+        return layer >= 0 && layer < 32 && ((mask >> layer) & 1u) != 0;
+    }
+    uint32_t mask;
+    bool triggers;
+};
+
+struct OverlapCallback : btCollisionWorld::ContactResultCallback {
+    OverlapCallback(std::vector<Collider*>& out, uint32_t m, bool t) : results(out), mask(m), triggers(t) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        const Body* b = BodyOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        if (!b || !b->inWorld) return false;
+        if (b->trigger && !triggers) return false;
+        const int layer = b->collider->Host().Layer();
+        return layer >= 0 && layer < 32 && ((mask >> layer) & 1u) != 0;
+    }
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
+                             const btCollisionObjectWrapper* w1, int, int) override {
+        if (cp.getDistance() > 0) return 0;
+        const Body* b = BodyOf(w0->getCollisionObject());
+        if (!b) b = BodyOf(w1->getCollisionObject());
+        if (b && std::find(results.begin() + static_cast<std::ptrdiff_t>(start), results.end(), b->collider) ==
+                     results.end())
+            results.push_back(b->collider);
+        return 0;
+    }
+    std::vector<Collider*>& results;
+    size_t start = results.size();
+    uint32_t mask;
+    bool triggers;
+};
+
+}  // namespace
+
+std::optional<RaycastHit> WorldImpl::Raycast(Vector3 origin, Vector3 direction, float maxDistance, uint32_t mask,
+                                             bool hitTriggers) {
+    const Vector3 dir = direction.Normalized();
+    if (dir.SqrMagnitude() == 0 || !(maxDistance > 0)) return std::nullopt;
+    EnsureSynced();
+    const float length = std::min(maxDistance, MaxQueryDistance);
+    const btVector3 from = ToBt(origin), to = ToBt(origin + dir * length);
+    RayCallback cb(from, to, mask, hitTriggers);
+    dynamics.rayTest(from, to, cb);
+    if (!cb.hasHit()) return std::nullopt;
+    const Body* b = BodyOf(cb.m_collisionObject);
+    if (!b) return std::nullopt;
+    RaycastHit hit;
+    hit.point = FromBt(cb.m_hitPointWorld);
+    hit.normal = FromBt(cb.m_hitNormalWorld).Normalized();
+    hit.distance = cb.m_closestHitFraction * length;
+    hit.collider = b->collider;
+    return hit;
+}
+
+size_t WorldImpl::OverlapSphere(Vector3 center, float radius, std::vector<Collider*>& results, uint32_t mask,
+                                bool hitTriggers) {
+    if (!(radius > 0)) return 0;
+    EnsureSynced();
+    queryShape.setUnscaledRadius(radius);
+    queryObject.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(center)));
+    const size_t before = results.size();
+    OverlapCallback cb(results, mask, hitTriggers);
+    dynamics.contactTest(&queryObject, cb);
+    return results.size() - before;
+}
+
+}  // namespace Engine::PhysicsDetail
+
+// ---------------------------------------------------------------------------------------------
+// PhysicsWorld
+
+namespace Engine {
+
+PhysicsWorld::PhysicsWorld(Runtime& runtime) : impl(std::make_unique<PhysicsDetail::WorldImpl>(runtime)) {
+    const auto layerFile = runtime.DataDir() / "ProjectSettings" / "Layers.json";
+    if (std::filesystem::exists(layerFile)) LoadCollisionMatrix(layerFile);
+    // Colliders that were enabled before the world existed join now.
+    for (Collider* c : runtime.FindObjectsOfType<Collider>())
+        if (c->IsActiveAndEnabled() && !c->Host().IsTemplate()) impl->Enqueue(*c);
+}
+
+PhysicsWorld::~PhysicsWorld() = default;
+
+void PhysicsWorld::FixedStep(float fixedDeltaTime) { impl->Step(fixedDeltaTime); }
+
+Vector3 PhysicsWorld::Gravity() const { return PhysicsDetail::FromBt(impl->dynamics.getGravity()); }
+
+void PhysicsWorld::SetGravity(Vector3 value) {
+    impl->dynamics.setGravity(PhysicsDetail::ToBt(value));
+    // Bodies copy the world's gravity when they join; tell the ones already in.
+    for (int i = 0; i < impl->dynamics.getNumCollisionObjects(); ++i)
+        if (auto* b = btRigidBody::upcast(impl->dynamics.getCollisionObjectArray()[i]);
+            b && !(b->getFlags() & BT_DISABLE_WORLD_GRAVITY))
+            b->setGravity(PhysicsDetail::ToBt(value));
+}
+
+std::optional<RaycastHit> PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, float maxDistance,
+                                                uint32_t layerMask, QueryTriggerInteraction triggers) {
+    const bool hit = triggers == QueryTriggerInteraction::UseGlobal ? queriesHitTriggers
+                                                                     : triggers == QueryTriggerInteraction::Collide;
+    return impl->Raycast(origin, direction, maxDistance, layerMask, hit);
+}
+
+size_t PhysicsWorld::OverlapSphere(Vector3 center, float radius, std::vector<Collider*>& results, uint32_t layerMask,
+                                   QueryTriggerInteraction triggers) {
+    const bool hit = triggers == QueryTriggerInteraction::UseGlobal ? queriesHitTriggers
+                                                                     : triggers == QueryTriggerInteraction::Collide;
+    return impl->OverlapSphere(center, radius, results, layerMask, hit);
+}
+
+void PhysicsWorld::IgnoreCollision(Collider& a, Collider& b, bool ignore) { impl->SetIgnored(a, b, ignore); }
+
+bool PhysicsWorld::GetIgnoreCollision(const Collider& a, const Collider& b) const { return impl->Ignored(a, b); }
+
+void PhysicsWorld::IgnoreLayerCollision(int layerA, int layerB, bool ignore) {
+    impl->SetLayersMeet(layerA, layerB, !ignore);
+}
+
+bool PhysicsWorld::GetIgnoreLayerCollision(int layerA, int layerB) const { return !impl->LayersMeet(layerA, layerB); }
+
+void PhysicsWorld::LoadCollisionMatrix(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    if (!in) throw DataError(file.string() + ": cannot open the layer list");
+    nlohmann::json doc;
+    try {
+        doc = nlohmann::json::parse(in);
+    } catch (const nlohmann::json::exception& e) {
+        throw DataError(file.string() + ": " + e.what());
+    }
+    const Layers& layers = impl->runtime.GetLayers();
+    std::array<uint32_t, 32> meets;
+    meets.fill(0xFFFFFFFFu);
+    auto layerOf = [&](const nlohmann::json& name, const std::string& where) {
+        if (!name.is_string()) throw DataError(file.string() + ": " + where + " must be a layer name");
+        const int layer = layers.NameToLayer(name.get<std::string>());
+        if (layer < 0) throw DataError(file.string() + ": " + where + ": there is no layer '" + name.get<std::string>() + "'");
+        return layer;
+    };
+    auto apart = [&](int a, int b) {
+        meets[static_cast<size_t>(a)] &= ~(1u << b);
+        meets[static_cast<size_t>(b)] &= ~(1u << a);
+    };
+    if (const auto it = doc.find("collisionMatrix"); it != doc.end()) {
+        const nlohmann::json& matrix = *it;
+        if (!matrix.is_object()) throw DataError(file.string() + ": field 'collisionMatrix' must be an object");
+        for (const auto& [key, value] : matrix.items()) {
+            if (key == "meetOnly") {
+                if (!value.is_object())
+                    throw DataError(file.string() + ": 'collisionMatrix.meetOnly' must map layer names to lists");
+                for (const auto& [name, list] : value.items()) {
+                    const std::string where = "'collisionMatrix.meetOnly." + name + "'";
+                    const int layer = layerOf(nlohmann::json(name), where);
+                    if (!list.is_array()) throw DataError(file.string() + ": " + where + " must be a list of layer names");
+                    uint32_t allowed = 0;
+                    for (const auto& other : list) allowed |= 1u << layerOf(other, where);
+                    for (int other = 0; other < 32; ++other)
+                        if (!((allowed >> other) & 1u)) apart(layer, other);
+                }
+            } else if (key == "neverMeet") {
+                if (!value.is_array())
+                    throw DataError(file.string() + ": 'collisionMatrix.neverMeet' must be a list of layer pairs");
+                for (const auto& pair : value) {
+                    const std::string where = "an entry of 'collisionMatrix.neverMeet'";
+                    if (!pair.is_array() || pair.size() != 2)
+                        throw DataError(file.string() + ": " + where + " must be a pair of layer names");
+                    apart(layerOf(pair[0], where), layerOf(pair[1], where));
+                }
+            } else if (key.empty() || key[0] != '_') {
+                throw DataError(file.string() + ": 'collisionMatrix." + key +
+                                "' is not known (use \"meetOnly\", \"neverMeet\", or a \"_comment\")");
+            }
+        }
+    }
+    impl->SetLayerMatrix(meets);
+}
+
+void PhysicsWorld::SyncTransforms() { impl->Sync(); }
+
+size_t PhysicsWorld::BodyCount() const { return impl->BodyCount(); }
+
+}  // namespace Engine

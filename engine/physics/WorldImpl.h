@@ -1,0 +1,204 @@
+#pragma once
+// Internal to the physics layer: Bullet types. Never include this from a public header.
+#include <btBulletDynamicsCommon.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "engine/core/Ref.h"
+#include "engine/math/Quaternion.h"
+#include "engine/math/Vector3.h"
+#include "engine/physics/CharacterController.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/ColliderShape.h"
+#include "engine/physics/CollisionFlags.h"
+#include "engine/physics/PhysicsMaterialCombine.h"
+#include "engine/physics/QueryTriggerInteraction.h"
+#include "engine/physics/RaycastHit.h"
+
+namespace Engine {
+
+class Runtime;
+class Rigidbody;
+
+namespace PhysicsDetail {
+
+inline btVector3 ToBt(Vector3 v) { return {v.x, v.y, v.z}; }
+inline Vector3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion ToBt(Quaternion q) { return {q.x, q.y, q.z, q.w}; }
+inline Quaternion FromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
+
+enum class BodyKind : uint8_t { Static, Kinematic, Dynamic, Character };
+
+// One collider as Bullet sees it. Owned by the world; lives from the collider's enabling until
+// its disabling. The collider and the bound rigidbody are raw pointers: both tell the world
+// before they go away.
+struct Body {
+    Collider* collider = nullptr;
+    Rigidbody* rigidbody = nullptr;  // the Rigidbody driving this body, or null
+    uint32_t serial = 0;             // order of joining; names the body in contact pairs
+    uint32_t index = 0;              // in WorldImpl::bodies
+    BodyKind kind = BodyKind::Static;
+    bool trigger = false;
+    bool inWorld = false;
+    bool dirty = false;  // settings changed: rebuilt at the next sync
+    int layer = 0;
+    // The object's pose as last given to Bullet, to notice moves.
+    Vector3 position;
+    Quaternion rotation;
+    Vector3 scale = Vector3::One();
+    ColliderShape shape;  // world-scaled
+    Vector3 centerOffset;  // the shape's centre, scaled, in the object's rotated frame
+    float bounciness = 0, friction = 0.6f;
+    PhysicsMaterialCombine bounceCombine = PhysicsMaterialCombine::Average;
+    PhysicsMaterialCombine frictionCombine = PhysicsMaterialCombine::Average;
+    btVector3 preStepVelocity{0, 0, 0};
+    std::unique_ptr<btCollisionShape> btShape;
+    std::unique_ptr<btRigidBody> object;
+};
+
+inline Body* BodyOf(const btCollisionObject* o) { return o ? static_cast<Body*>(o->getUserPointer()) : nullptr; }
+
+// Two bodies touching after a step; `a` has the lower serial.
+struct ContactRecord {
+    uint32_t low = 0, high = 0;
+    bool trigger = false;
+    Body* a = nullptr;
+    Body* b = nullptr;
+    btVector3 point{0, 0, 0};
+    btVector3 normal{0, 0, 0};  // from b toward a
+    bool SameAs(const ContactRecord& o) const { return low == o.low && high == o.high && trigger == o.trigger; }
+    bool operator<(const ContactRecord& o) const {
+        if (low != o.low) return low < o.low;
+        if (high != o.high) return high < o.high;
+        return trigger < o.trigger;
+    }
+};
+
+enum class EventKind : uint8_t { TriggerEnter, TriggerExit, CollisionEnter };
+
+struct Event {
+    EventKind kind = EventKind::TriggerEnter;
+    Ref<Collider> a, b;
+    Vector3 point, normal;  // normal from b toward a
+    Vector3 velocityA, velocityB;
+};
+
+// Bullet's world with predictive contacts turned off: fast bodies in a continuous mode are
+// stopped at their time of impact instead, which keeps bounces at full strength and makes the
+// impact an ordinary contact of the next step.
+class DynamicsWorld : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+protected:
+    void createPredictiveContacts(btScalar) override {}
+};
+
+struct SweepHit {
+    float fraction = 1;
+    btVector3 point{0, 0, 0};
+    btVector3 normal{0, 1, 0};
+    Body* body = nullptr;
+};
+
+class WorldImpl {
+public:
+    explicit WorldImpl(Runtime& runtime);
+    ~WorldImpl();
+
+    Runtime& runtime;
+
+    // ---- Colliders and bodies ----
+    void Enqueue(Collider& collider);
+    void Unregister(Collider& collider);
+    void ColliderDestroyed(Collider& collider);
+    void MarkDirty(Body& body);
+    void MaterialChanged(Collider& collider);
+    void RigidbodyKindChanged(Rigidbody& rigidbody);
+    void RigidbodySettingsChanged(Rigidbody& rigidbody);
+    void RigidbodyDestroyed(Rigidbody& rigidbody);
+    size_t BodyCount() const { return bodies.size(); }
+
+    void Sync();
+    void EnsureSynced();
+    void Step(float dt);
+
+    // ---- Filters ----
+    bool LayersMeet(int a, int b) const {
+        return a >= 0 && a < 32 && b >= 0 && b < 32 && ((layerMeets[static_cast<size_t>(a)] >> b) & 1u) != 0;
+    }
+    void SetLayersMeet(int a, int b, bool meet);
+    void SetLayerMatrix(const std::array<uint32_t, 32>& meets);
+    bool Ignored(const Collider& a, const Collider& b) const;
+    void SetIgnored(Collider& a, Collider& b, bool ignore);
+    // Whether Bullet should look at the pair at all.
+    bool PairMeets(const Body& a, const Body& b) const;
+    // Whether the character mover `self` is stopped by `other`.
+    bool MoverMeets(const Body& self, const Body& other) const;
+
+    // ---- Queries ----
+    std::optional<RaycastHit> Raycast(Vector3 origin, Vector3 direction, float maxDistance, uint32_t mask,
+                                      bool hitTriggers);
+    size_t OverlapSphere(Vector3 center, float radius, std::vector<Collider*>& results, uint32_t mask,
+                         bool hitTriggers);
+
+    // ---- Character mover ----
+    CollisionFlags MoveCharacter(CharacterController& mover, Vector3 displacement,
+                                 std::array<CharacterController::HitRecord, CharacterController::MaxHitsPerMove>& hits,
+                                 int& hitCount);
+    bool Sweep(Body& self, const btConvexShape& shape, const btVector3& from, const btVector3& to, SweepHit& hit);
+    btVector3 Depenetrate(Body& self, btVector3 position);
+
+    btTransform BodyTransform(const Body& body, Vector3 position, Quaternion rotation) const;
+
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher;
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+
+private:
+    struct PairFilter : btOverlapFilterCallback {
+        WorldImpl* world = nullptr;
+        bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
+    };
+
+    void Rebuild(Body& body);
+    void Remove(Body& body);
+    void ApplyRigidbodySettings(Body& body);
+    void TakeMaterial(Body& body);
+    void WriteBack();
+    void ScanContacts();
+    void DeliverEvents();
+    void Deliver(const Event& event);
+    void NotifyTrigger(Collider& self, Collider& other, bool enter);
+    void NotifyCollision(Collider& self, Collider& other, Vector3 point, Vector3 normal, Vector3 relativeVelocity);
+
+    std::vector<std::unique_ptr<Body>> bodies;
+
+public:
+    // Declared after the bodies so it goes first: Bullet's world lets go of its objects while
+    // they still exist.
+    DynamicsWorld dynamics;
+
+private:
+    PairFilter filter;
+    std::vector<Ref<Collider>> pending;
+    uint32_t nextSerial = 1;
+    std::array<uint32_t, 32> layerMeets{};
+    std::vector<std::pair<uint64_t, uint64_t>> ignoredPairs;  // collider instance ids, sorted
+    std::vector<ContactRecord> touching, scanned;
+    std::vector<Event> events;
+    uint64_t lastSyncFrame = ~0ull;
+    bool syncRequested = true;
+    bool delivering = false;
+    btSphereShape queryShape{1.0f};
+    btCollisionObject queryObject;
+};
+
+}  // namespace PhysicsDetail
+}  // namespace Engine
