@@ -20,7 +20,9 @@ float AudioSource::EffectiveVolume(const Voice& v) const {
 }
 
 void AudioSource::Start(Voice& v, const std::shared_ptr<AudioClip>& clip, bool loop, float volumeScale) {
-    End(v);
+    // Restarting the clip cuts what it played before; a one-shot slot reused lets the tail of
+    // its last sound ring out.
+    End(v, &v == &main);
     if (!clip || clip->FrameCount() == 0) return;
     v.clip = clip;
     v.position = 0;
@@ -32,18 +34,19 @@ void AudioSource::Start(Voice& v, const std::shared_ptr<AudioClip>& clip, bool l
     if (IAudioBackend* backend = Backend()) v.backendVoice = backend->Play(clip, loop, EffectiveVolume(v));
 }
 
-void AudioSource::End(Voice& v) {
-    if (v.active && v.backendVoice)
+void AudioSource::End(Voice& v, bool alsoLingering) {
+    if (v.backendVoice && (v.active || alsoLingering))
         if (IAudioBackend* backend = Backend()) backend->Stop(v.backendVoice);
     Forget(v);
+    v.backendVoice = 0;
 }
 
-// The clip has run out by itself: the back-end voice ends on its own at the same moment, so it
-// is not cut (the frame's timing could clip its last milliseconds).
+// The clip has run out by itself: the back-end voice ends on its own at about the same moment,
+// so it is not cut (the frame's timing could clip its last milliseconds). Its id is kept so
+// that Stop() can still silence a device that lags behind; a stale id is ignored there.
 void AudioSource::Forget(Voice& v) {
     v.clip.reset();
     v.position = 0;
-    v.backendVoice = 0;
     v.active = false;
     v.startedLooping = false;
     v.endScheduled = false;
@@ -73,8 +76,8 @@ void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& clip, float volu
 }
 
 void AudioSource::Stop() {
-    End(main);
-    for (auto& v : shots) End(v);
+    End(main, true);
+    for (auto& v : shots) End(v, true);
 }
 
 bool AudioSource::IsPlaying() const {

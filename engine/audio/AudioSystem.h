@@ -3,12 +3,12 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/audio/IAudioBackend.h"
 #include "engine/core/RuntimeSystem.h"
 
 namespace Engine {
 
 class AudioClip;
-class IAudioBackend;
 
 // The audio of a run: the device back-end (none in headless runs and tests: sources then keep
 // their whole state silently) and the built-in sounds, synthesised once when the system starts.
