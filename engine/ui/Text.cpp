@@ -1,0 +1,17 @@
+#include "engine/ui/Text.h"
+
+namespace Engine {
+
+void Text::VisitFields(FieldVisitor& v) {
+    Graphic::VisitFields(v);
+    v("Text", text);
+    v("FontSize", FontSize);
+    v("Alignment", Alignment);
+    v("Bold", Bold);
+    v("Wrap", Wrap);
+    v("LineSpacing", LineSpacing);
+}
+
+THICKET_COMPONENT(Text)
+
+}  // namespace Engine

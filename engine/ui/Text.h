@@ -1,0 +1,35 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "engine/ui/Graphic.h"
+#include "engine/ui/TextAnchor.h"
+
+namespace Engine {
+
+// A line or paragraph of UTF-8 text inside the widget's rectangle, in DejaVu Sans (Latin and
+// Cyrillic). FontSize is in canvas units (the height of a line); Wrap breaks lines at the
+// rectangle's width; text that does not fit overflows the rectangle rather than vanishing.
+// Texts do not catch the pointer unless RaycastTarget is set, so a label never steals the press
+// of the button under it.
+class Text : public Graphic {
+public:
+    Text() { RaycastTarget = false; }
+
+    const std::string& GetText() const { return text; }
+    void SetText(std::string_view value) { text.assign(value.data(), value.size()); }
+
+    float FontSize = 24.0f;
+    TextAnchor Alignment = TextAnchor::UpperLeft;
+    bool Bold = false;
+    bool Wrap = true;
+    // Line height as a multiple of FontSize.
+    float LineSpacing = 1.0f;
+
+    void VisitFields(FieldVisitor& v) override;
+
+private:
+    std::string text;
+};
+
+}  // namespace Engine

@@ -1,0 +1,434 @@
+#include "engine/ui/UiSystem.h"
+
+#include <algorithm>
+
+#include "engine/core/Runtime.h"
+#include "engine/core/SceneObject.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/IBeginDragHandler.h"
+#include "engine/ui/IDragHandler.h"
+#include "engine/ui/IEndDragHandler.h"
+#include "engine/ui/IPointerClickHandler.h"
+#include "engine/ui/IPointerDownHandler.h"
+#include "engine/ui/IPointerUpHandler.h"
+#include "engine/ui/IScrollHandler.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/PointerEventData.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiLayout.h"
+#include "engine/ui/UiPainter.h"
+
+namespace Engine {
+
+struct UiSystem::Pointer {
+    int id = 0;
+    bool down = false;
+    bool dragging = false;
+    bool eligibleForClick = false;
+    bool useDragThreshold = true;
+    MouseButton button = MouseButton::Left;
+    Vector2 position;
+    Vector2 pressPosition;
+    Ref<SceneObject> rawPress;  // the widget hit by the press
+    Ref<SceneObject> press;     // gets the release (and the click)
+    Ref<SceneObject> drag;      // drag target
+};
+
+struct UiSystem::SimulatedHold {
+    Ref<SceneObject> widget;
+    Ref<SceneObject> press;
+    int pointerId = 0;
+};
+
+namespace {
+
+template <class I>
+bool Handles(const SceneObject& object) {
+    for (size_t i = 0; i < object.ComponentCount(); ++i) {
+        Component* c = object.ComponentAt(i);
+        if (c && dynamic_cast<I*>(c) && c->IsActiveAndEnabled()) return true;
+    }
+    return false;
+}
+
+// The nearest object from `start` upward with an active, enabled handler of I.
+template <class I>
+SceneObject* HandlerOf(SceneObject* start) {
+    for (SceneObject* o = start; o; o = o->Parent())
+        if (!o->IsDestroyed() && o->ActiveInHierarchy() && Handles<I>(*o)) return o;
+    return nullptr;
+}
+
+// Calls every active, enabled handler of I on `object`; an exception is logged per handler.
+template <class I, class F>
+void Execute(Runtime& runtime, SceneObject* object, const char* name, F&& call) {
+    if (!object || object->IsDestroyed()) return;
+    // The list may change while handlers run; read it afresh each step.
+    for (size_t i = 0; i < object->ComponentCount(); ++i) {
+        Component* c = object->ComponentAt(i);
+        if (!c || !c->IsActiveAndEnabled()) continue;
+        if (I* handler = dynamic_cast<I*>(c)) runtime.Guard(*c, name, [&] { call(*handler); });
+    }
+}
+
+template <class T>
+T* ComponentInParents(SceneObject* start) {
+    for (SceneObject* o = start; o; o = o->Parent())
+        if (T* t = o->GetComponent<T>(); t && t->IsActiveAndEnabled()) return t;
+    return nullptr;
+}
+
+}  // namespace
+
+UiSystem::UiSystem(Runtime& runtime_) : UiSystem(runtime_, Options{}) {}
+
+UiSystem::UiSystem(Runtime& runtime_, Options options_)
+    : runtime(runtime_),
+      options(std::move(options_)),
+      screenWidth(std::max(1, options.screenWidth)),
+      screenHeight(std::max(1, options.screenHeight)),
+      layout(std::make_unique<UiLayout>()),
+      painter(std::make_unique<UiPainter>(options.fontDirectory)) {
+    canvases.reserve(16);
+    drawOrder.reserve(16);
+    pointers.reserve(4);
+    // Canvases that were enabled before this system was added.
+    for (Canvas* c : runtime.FindObjectsOfType<Canvas>())
+        if (c->IsActiveAndEnabled()) RegisterCanvas(*c);
+}
+
+UiSystem::~UiSystem() = default;
+
+// ---- Frames ----
+
+void UiSystem::Draw() {
+    // In a window the overlay pass builds the frame with the drawable's size.
+    if (!painter->Attached()) BuildFrame(screenWidth, screenHeight);
+}
+
+void UiSystem::AttachGraphics() { painter->Attach(); }
+void UiSystem::DetachGraphics() { painter->Detach(); }
+
+void UiSystem::RenderOverlay(int drawableWidth, int drawableHeight) {
+    if (drawableWidth <= 0 || drawableHeight <= 0) return;
+    SetScreenSize(drawableWidth, drawableHeight);
+    BuildFrame(drawableWidth, drawableHeight);
+    painter->Render();
+}
+
+void UiSystem::BuildFrame(int width, int height) {
+    LayoutNow();
+    UiPainter::FrameInput input;
+    input.width = width;
+    input.height = height;
+    input.deltaTime = runtime.GetTime().UnscaledDeltaTime();
+    input.time = runtime.GetTime().UnscaledTimeSinceStart();
+    const InputField* field = focusedField.Get();
+    input.caretText = field && field->IsFocused() ? field->TextComponent.Get() : nullptr;
+    input.resources = &runtime.Resources();
+    painter->BuildFrame(layout->Nodes(), input);
+}
+
+void UiSystem::SetScreenSize(int width, int height) {
+    if (width > 0) screenWidth = width;
+    if (height > 0) screenHeight = height;
+}
+
+void UiSystem::SetWorldToScreen(std::function<bool(const Vector3&, Vector2&)> projection) {
+    worldToScreen = std::move(projection);
+}
+
+// ---- Canvases ----
+
+void UiSystem::RegisterCanvas(Canvas& canvas) {
+    if (std::find(canvases.begin(), canvases.end(), &canvas) == canvases.end()) canvases.push_back(&canvas);
+}
+
+void UiSystem::UnregisterCanvas(Canvas& canvas) { std::erase(canvases, &canvas); }
+
+void UiSystem::SortCanvases() {
+    drawOrder.clear();
+    for (Canvas* c : canvases)
+        if (c->IsActiveAndEnabled() && !c->Host().IsTemplate() && !c->ParentCanvas()) drawOrder.push_back(c);
+    // World-space panels lie beneath the screen; then by sort order. Insertion sort: stable,
+    // no allocation, and the list is short and nearly sorted from frame to frame.
+    auto key = [](const Canvas* c) { return std::pair{c->Mode == RenderMode::ScreenSpace ? 1 : 0, c->SortOrder}; };
+    for (size_t i = 1; i < drawOrder.size(); ++i) {
+        Canvas* c = drawOrder[i];
+        size_t j = i;
+        while (j > 0 && key(drawOrder[j - 1]) > key(c)) {
+            drawOrder[j] = drawOrder[j - 1];
+            --j;
+        }
+        drawOrder[j] = c;
+    }
+}
+
+void UiSystem::LayoutNow() {
+    SortCanvases();
+    layout->Build(drawOrder, static_cast<float>(screenWidth), static_cast<float>(screenHeight), worldToScreen);
+}
+
+SceneObject* UiSystem::Raycast(Vector2 position) {
+    LayoutNow();
+    return layout->Raycast(position);
+}
+
+// ---- Pointers ----
+
+UiSystem::Pointer* UiSystem::FindPointer(int pointerId) {
+    for (Pointer& p : pointers)
+        if (p.id == pointerId) return &p;
+    return nullptr;
+}
+
+const UiSystem::Pointer* UiSystem::FindPointer(int pointerId) const {
+    for (const Pointer& p : pointers)
+        if (p.id == pointerId) return &p;
+    return nullptr;
+}
+
+UiSystem::Pointer& UiSystem::PointerFor(int pointerId) {
+    if (Pointer* p = FindPointer(pointerId)) return *p;
+    pointers.push_back(Pointer{});
+    pointers.back().id = pointerId;
+    return pointers.back();
+}
+
+bool UiSystem::IsPointerDown(int pointerId) const {
+    const Pointer* p = FindPointer(pointerId);
+    return p && p->down;
+}
+
+bool UiSystem::PointerDown(int pointerId, Vector2 position, MouseButton button) {
+    Pointer* existing = FindPointer(pointerId);
+    if (existing && existing->down) EndPress(*existing, false);
+    SceneObject* hit = Raycast(position);
+
+    // A press anywhere but on the field being edited ends its edit.
+    InputField* hitField = ComponentInParents<InputField>(hit);
+    if (InputField* focused = focusedField.Get(); focused && focused != hitField) focused->DeactivateInputField();
+    SetSelected(hitField ? &hitField->Host() : nullptr);
+
+    Pointer& p = PointerFor(pointerId);
+    p.down = true;
+    p.dragging = false;
+    p.eligibleForClick = true;
+    p.button = button;
+    p.position = p.pressPosition = position;
+    p.rawPress = Ref<SceneObject>(hit);
+
+    PointerEventData data;
+    data.PointerId = pointerId;
+    data.Button = button;
+    data.Position = data.PressPosition = position;
+    data.PressedWidget = hit;
+
+    SceneObject* downTarget = HandlerOf<IPointerDownHandler>(hit);
+    Execute<IPointerDownHandler>(runtime, downTarget, "OnPointerDown",
+                                 [&](IPointerDownHandler& h) { h.OnPointerDown(data); });
+    // The press belongs to the pointer-down handler, or else to whatever would take the click.
+    SceneObject* pressTarget = downTarget ? downTarget : HandlerOf<IPointerClickHandler>(hit);
+    // Handlers may have deactivated or destroyed things; the handles read empty then.
+    Pointer& q = PointerFor(pointerId);
+    q.press = Ref<SceneObject>(pressTarget);
+    SceneObject* dragTarget = HandlerOf<IDragHandler>(hit);
+    q.drag = Ref<SceneObject>(dragTarget);
+    q.useDragThreshold = false;
+    if (dragTarget)
+        for (size_t i = 0; i < dragTarget->ComponentCount(); ++i)
+            if (auto* d = dynamic_cast<IDragHandler*>(dragTarget->ComponentAt(i)); d && d->UseDragThreshold())
+                q.useDragThreshold = true;
+    return hit != nullptr;
+}
+
+void UiSystem::PointerMove(int pointerId, Vector2 position) {
+    Pointer* found = FindPointer(pointerId);
+    if (!found) {
+        // Hovering: only the position matters, for the next press.
+        PointerFor(pointerId).position = position;
+        return;
+    }
+    Pointer& p = *found;
+    const Vector2 delta = position - p.position;
+    p.position = position;
+    if (!p.down) return;
+    SceneObject* dragTarget = p.drag.Get();
+    if (!dragTarget) return;
+
+    PointerEventData data;
+    data.PointerId = pointerId;
+    data.Button = p.button;
+    data.Position = position;
+    data.PressPosition = p.pressPosition;
+    data.Delta = delta;
+    data.PressedWidget = p.rawPress.Get();
+
+    if (!p.dragging) {
+        const float moved = Vector2::Distance(position, p.pressPosition);
+        if (moved <= 0.0f || (p.useDragThreshold && moved < DragThreshold)) return;
+        p.dragging = true;
+        data.Dragging = true;
+        Execute<IBeginDragHandler>(runtime, dragTarget, "OnBeginDrag",
+                                   [&](IBeginDragHandler& h) { h.OnBeginDrag(data); });
+        // A drag taken by another object (a scroll view under a button) ends the press: the
+        // button is released and will not be clicked.
+        Pointer& q = PointerFor(pointerId);
+        if (SceneObject* press = q.press.Get(); press && press != dragTarget) {
+            Execute<IPointerUpHandler>(runtime, press, "OnPointerUp", [&](IPointerUpHandler& h) { h.OnPointerUp(data); });
+            PointerFor(pointerId).eligibleForClick = false;
+            PointerFor(pointerId).press.Reset();
+        }
+    }
+    data.Dragging = true;
+    Execute<IDragHandler>(runtime, PointerFor(pointerId).drag.Get(), "OnDrag", [&](IDragHandler& h) { h.OnDrag(data); });
+}
+
+void UiSystem::PointerUp(int pointerId, Vector2 position) {
+    Pointer* p = FindPointer(pointerId);
+    if (!p || !p->down) return;
+    p->position = position;
+    EndPress(*p, true);
+}
+
+void UiSystem::PointerCancel(int pointerId) {
+    if (Pointer* p = FindPointer(pointerId); p && p->down) EndPress(*p, false);
+}
+
+void UiSystem::EndPress(Pointer& pointer, bool allowClick) {
+    const int id = pointer.id;
+    pointer.down = false;
+    PointerEventData data;
+    data.PointerId = id;
+    data.Button = pointer.button;
+    data.Position = pointer.position;
+    data.PressPosition = pointer.pressPosition;
+    data.Dragging = pointer.dragging;
+    data.PressedWidget = pointer.rawPress.Get();
+    // Take everything out before calling handlers: they may press again or add pointers.
+    SceneObject* press = pointer.press.Get();
+    SceneObject* drag = pointer.dragging ? pointer.drag.Get() : nullptr;
+    const bool eligible = pointer.eligibleForClick;
+    const Ref<SceneObject> pressRef = pointer.press, dragRef = pointer.drag;
+    pointer.press.Reset();
+    pointer.drag.Reset();
+    pointer.rawPress.Reset();
+    pointer.dragging = false;
+
+    Execute<IPointerUpHandler>(runtime, press, "OnPointerUp", [&](IPointerUpHandler& h) { h.OnPointerUp(data); });
+    if (allowClick && eligible && pressRef) {
+        SceneObject* over = Raycast(data.Position);
+        if (pressRef.Get() == HandlerOf<IPointerClickHandler>(over))
+            Execute<IPointerClickHandler>(runtime, pressRef.Get(), "OnPointerClick",
+                                          [&](IPointerClickHandler& h) { h.OnPointerClick(data); });
+    }
+    if (drag && dragRef)
+        Execute<IEndDragHandler>(runtime, dragRef.Get(), "OnEndDrag", [&](IEndDragHandler& h) { h.OnEndDrag(data); });
+}
+
+bool UiSystem::Scroll(Vector2 position, Vector2 delta) {
+    SceneObject* target = HandlerOf<IScrollHandler>(Raycast(position));
+    if (!target) return false;
+    PointerEventData data;
+    data.Position = position;
+    data.ScrollDelta = delta;
+    Execute<IScrollHandler>(runtime, target, "OnScroll", [&](IScrollHandler& h) { h.OnScroll(data); });
+    return true;
+}
+
+// ---- Simulated presses ----
+
+void UiSystem::SimulatePointerHold(SceneObject& widget, bool held) {
+    std::erase_if(holds, [](const SimulatedHold& h) { return !h.widget; });
+    auto it = std::find_if(holds.begin(), holds.end(), [&](const SimulatedHold& h) { return h.widget.Get() == &widget; });
+    PointerEventData data;
+    data.Button = MouseButton::Left;
+    if (const auto* rect = widget.GetComponent<RectTransform>()) data.Position = data.PressPosition = rect->ScreenRect().Center();
+    data.PressedWidget = &widget;
+    if (held) {
+        if (it != holds.end()) return;
+        SimulatedHold hold;
+        hold.widget = Ref<SceneObject>(&widget);
+        hold.pointerId = nextSimulatedPointer--;
+        data.PointerId = hold.pointerId;
+        SceneObject* down = HandlerOf<IPointerDownHandler>(&widget);
+        hold.press = Ref<SceneObject>(down ? down : HandlerOf<IPointerClickHandler>(&widget));
+        holds.push_back(hold);
+        Execute<IPointerDownHandler>(runtime, down, "OnPointerDown", [&](IPointerDownHandler& h) { h.OnPointerDown(data); });
+        return;
+    }
+    if (it == holds.end()) return;
+    const SimulatedHold hold = *it;
+    holds.erase(it);
+    data.PointerId = hold.pointerId;
+    SceneObject* press = hold.press.Get();
+    Execute<IPointerUpHandler>(runtime, press, "OnPointerUp", [&](IPointerUpHandler& h) { h.OnPointerUp(data); });
+    if (press && hold.widget && press == HandlerOf<IPointerClickHandler>(hold.widget.Get()))
+        Execute<IPointerClickHandler>(runtime, press, "OnPointerClick",
+                                      [&](IPointerClickHandler& h) { h.OnPointerClick(data); });
+}
+
+bool UiSystem::IsSimulatedHeld(const SceneObject& widget) const {
+    return std::any_of(holds.begin(), holds.end(), [&](const SimulatedHold& h) { return h.widget.Get() == &widget; });
+}
+
+void UiSystem::SimulateClick(SceneObject& widget) {
+    if (IsSimulatedHeld(widget)) return;
+    SimulatePointerHold(widget, true);
+    SimulatePointerHold(widget, false);
+}
+
+// ---- Text entry ----
+
+void UiSystem::TextInput(std::string_view utf8) {
+    if (InputField* field = focusedField.Get(); field && field->IsFocused()) field->AppendText(utf8);
+}
+
+bool UiSystem::KeyDown(std::string_view key) {
+    InputField* field = focusedField.Get();
+    if (!field || !field->IsFocused()) return false;
+    if (key == "Backspace") field->Backspace();
+    else if (key == "Return" || key == "Enter" || key == "Keypad Enter" || key == "KP Enter") field->Submit();
+    else if (key == "Escape") field->Cancel();
+    // Every key belongs to the field while it is being edited (typing "w" walks nobody).
+    return true;
+}
+
+bool UiSystem::IsEditingText() const {
+    const InputField* field = focusedField.Get();
+    return field && field->IsFocused();
+}
+
+InputField* UiSystem::FocusedField() const { return focusedField.Get(); }
+SceneObject* UiSystem::Selected() const { return selected.Get(); }
+
+void UiSystem::SetSelected(SceneObject* object) {
+    if (selected.Get() == object) return;
+    // Selecting something else ends the edit of the field that was selected.
+    if (InputField* field = focusedField.Get(); field && &field->Host() != object) field->DeactivateInputField();
+    selected = Ref<SceneObject>(object);
+}
+
+void UiSystem::SetFocusedField(InputField* field) {
+    InputField* previous = focusedField.Get();
+    if (previous == field) return;
+    focusedField = Ref<InputField>(field);
+    if (field) selected = Ref<SceneObject>(&field->Host());
+    if (previous) previous->DeactivateInputField();
+}
+
+void UiSystem::ClearFocusedField(const InputField* field) {
+    if (focusedField.Get() == field) focusedField.Reset();
+}
+
+// ---- Results ----
+
+const UiFrameStats& UiSystem::LastFrame() const { return painter->Stats(); }
+bool UiSystem::FontsLoaded() const { return painter->FontsLoaded(); }
+bool UiSystem::FontHasGlyph(char32_t c, bool bold) const { return painter->HasGlyph(c, bold); }
+Vector2 UiSystem::MeasureText(std::string_view text, float pixelSize, bool bold) const {
+    return painter->MeasureText(text, pixelSize, bold);
+}
+bool UiSystem::GraphicsAttached() const { return painter->Attached(); }
+
+}  // namespace Engine

@@ -1,0 +1,143 @@
+#pragma once
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Ref.h"
+#include "engine/core/RuntimeSystem.h"
+#include "engine/input/InputEvent.h"
+#include "engine/math/Vector2.h"
+#include "engine/math/Vector3.h"
+#include "engine/render/IOverlayRenderer.h"
+#include "engine/ui/UiFrameStats.h"
+
+namespace Engine {
+
+class Canvas;
+class InputField;
+class Runtime;
+class SceneObject;
+class UiLayout;
+class UiPainter;
+struct PointerEventData;
+
+// The user interface: lays out every active canvas, routes pointers to widgets and draws them.
+//
+// Add it once: runtime.AddSystem<UiSystem>(runtime). Canvases register themselves when enabled.
+// Headless, each frame's Draw() still lays out and builds the draw lists (so tests can see what
+// would be drawn); in a window, RenderOverlay() does that and draws them with OpenGL.
+//
+// Pointers: window pixels, origin top left, y down. A press goes to the topmost widget with a
+// raycast-target graphic under it (canvases by sort order, then later siblings on top), and from
+// there to the nearest object that handles pointer-down; the release goes to the same object,
+// and a click follows when the pointer is released over the object that took the press (and no
+// drag took it over). Only active and enabled components take part. Each pointer id keeps its
+// own state; the mouse is pointer 0.
+class UiSystem : public RuntimeSystem, public IOverlayRenderer {
+public:
+    struct Options {
+        std::filesystem::path fontDirectory = "/usr/share/fonts/truetype/dejavu";
+        int screenWidth = 1280;
+        int screenHeight = 720;
+    };
+    explicit UiSystem(Runtime& runtime);
+    UiSystem(Runtime& runtime, Options options);
+    ~UiSystem() override;
+    UiSystem(const UiSystem&) = delete;
+    UiSystem& operator=(const UiSystem&) = delete;
+
+    // ---- Frame hooks ----
+    void Draw() override;
+    void AttachGraphics() override;
+    void DetachGraphics() override;
+    void RenderOverlay(int drawableWidth, int drawableHeight) override;
+
+    // ---- Screen and camera ----
+    void SetScreenSize(int width, int height);
+    int ScreenWidth() const { return screenWidth; }
+    int ScreenHeight() const { return screenHeight; }
+    // Projects a world point to window pixels (y down); false when it is behind the camera.
+    // World-space canvases are drawn only with it.
+    void SetWorldToScreen(std::function<bool(const Vector3& world, Vector2& screenPixels)> projection);
+
+    // ---- Pointers ----
+    // True when a widget with a raycast target was under the press.
+    bool PointerDown(int pointerId, Vector2 position, MouseButton button = MouseButton::Left);
+    void PointerMove(int pointerId, Vector2 position);
+    void PointerUp(int pointerId, Vector2 position);
+    // Ends a press without a click (focus lost, touch cancelled).
+    void PointerCancel(int pointerId);
+    // Mouse wheel at `position`; true when a widget took it.
+    bool Scroll(Vector2 position, Vector2 delta);
+    bool IsPointerDown(int pointerId) const;
+    // The topmost widget object under `position` that catches pointers, or null.
+    SceneObject* Raycast(Vector2 position);
+    bool IsPointerOverWidget(Vector2 position) { return Raycast(position) != nullptr; }
+    // Pixels a pressed pointer must move before a drag starts (for widgets that want a threshold).
+    float DragThreshold = 10.0f;
+
+    // ---- Keyboard and gamepad standing in for a finger ----
+    // Holds or releases `widget` as an extra pointer would: the press goes to its pointer-down
+    // handler (or the nearest parent's), the release to the same object, followed by a click.
+    // Holding an already held widget does nothing; so does releasing one that is not held.
+    void SimulatePointerHold(SceneObject& widget, bool held);
+    bool IsSimulatedHeld(const SceneObject& widget) const;
+    // Press and release at once: a click.
+    void SimulateClick(SceneObject& widget);
+
+    // ---- Text entry ----
+    // The focused input field gets typed text and the editing keys (Backspace, Return / Enter,
+    // Escape); KeyDown returns true when the field took the key.
+    void TextInput(std::string_view utf8);
+    bool KeyDown(std::string_view keyName);
+    bool IsEditingText() const;
+    InputField* FocusedField() const;
+    SceneObject* Selected() const;
+    void SetSelected(SceneObject* object);
+    // Used by InputField.
+    void SetFocusedField(InputField* field);
+    void ClearFocusedField(const InputField* field);
+
+    // ---- Canvases and layout ----
+    void RegisterCanvas(Canvas& canvas);
+    void UnregisterCanvas(Canvas& canvas);
+    // Lays out every canvas now (rectangles are otherwise refreshed each drawn frame and before
+    // each press and release).
+    void LayoutNow();
+
+    // ---- What was drawn ----
+    const UiFrameStats& LastFrame() const;
+    bool FontsLoaded() const;
+    bool FontHasGlyph(char32_t character, bool bold = false) const;
+    Vector2 MeasureText(std::string_view text, float pixelSize, bool bold = false) const;
+    bool GraphicsAttached() const;
+
+private:
+    struct Pointer;
+    struct SimulatedHold;
+    Pointer& PointerFor(int pointerId);
+    Pointer* FindPointer(int pointerId);
+    const Pointer* FindPointer(int pointerId) const;
+    void EndPress(Pointer& p, bool allowClick);
+    void BuildFrame(int width, int height);
+    void SortCanvases();
+
+    Runtime& runtime;
+    Options options;
+    int screenWidth;
+    int screenHeight;
+    std::function<bool(const Vector3&, Vector2&)> worldToScreen;
+    std::vector<Canvas*> canvases;        // registered, in order of registration
+    std::vector<Canvas*> drawOrder;       // root canvases, sorted, rebuilt each layout
+    std::unique_ptr<UiLayout> layout;
+    std::unique_ptr<UiPainter> painter;
+    std::vector<Pointer> pointers;
+    std::vector<SimulatedHold> holds;
+    int nextSimulatedPointer = -2;
+    Ref<SceneObject> selected;
+    Ref<InputField> focusedField;
+};
+
+}  // namespace Engine
