@@ -2,11 +2,16 @@
 
 #include <algorithm>
 
+#include "Character/CharacterFx.h"
+#include "Character/ImpactReceiver.h"
 #include "Character/PlayerInfo.h"
+#include "Character/Repositories/CharacterRepositories.h"
 #include "Character/Score.h"
 #include "Events/EventManager.h"
 #include "Interface/IDamageable.h"
 #include "engine/core/Runtime.h"
+#include "engine/physics/Collider.h"
+#include "engine/render/MeshRenderer.h"
 
 namespace Development::Character {
 
@@ -23,8 +28,12 @@ void Character::SetMaxHealth(int newHealth) {
 }
 
 void Character::Awake() {
+    Collider = GetComponent<Engine::Collider>();
+    CharacterFx = GetComponent<Development::Character::CharacterFx>();
     PlayerInfo = GetComponent<Development::Character::PlayerInfo>();
     Score = GetComponent<Development::Character::Score>();
+    Renderers.clear();
+    for (auto* r : Host().GetComponentsInChildren<Engine::MeshRenderer>(true)) Renderers.emplace_back(r);
     ImmunityList.clear();
 }
 
@@ -34,7 +43,13 @@ void Character::Start() {
     OnMaxHealthChanged.Invoke(previous, maxHealth);
     SetHealth(BaseMaxHealth);
     IsDead = false;
+    Host().AddComponent<ImpactReceiver>();
     LeaveType = "normal";
+    // Kept for the shop and future use; nothing in a match acts on them.
+    if (auto* fire = Repositories::CharacterFireImmunityRepository::Instance())
+        HaveFireImmunity = fire->GetCharacterFireImmunity(*this);
+    if (auto* poison = Repositories::CharacterPoisonImmunityRepository::Instance())
+        HavePoisonImmunity = poison->GetCharacterPoisonImmunity(*this);
 }
 
 void Character::Update() {
@@ -67,6 +82,11 @@ void Character::AddImmunity(Weapons::DamageType type) {
 void Character::RemoveImmunity(Weapons::DamageType type) { std::erase(ImmunityList, type); }
 
 void Character::SetActive(bool state) { Host().SetActive(state); }
+
+void Character::SetRendererState(bool state) {
+    for (auto& r : Renderers)
+        if (r) r->SetEnabled(state);
+}
 
 void Character::Respawn(Engine::Vector3 position) {
     SetHealth(maxHealth);

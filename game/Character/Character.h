@@ -8,6 +8,11 @@
 #include "engine/core/SceneObject.h"
 #include "engine/math/Vector3.h"
 
+namespace Engine {
+class Collider;
+class MeshRenderer;
+}  // namespace Engine
+
 namespace Development::Character {
 
 class PlayerInfo;
@@ -29,8 +34,10 @@ public:
     std::string Name;  // catalogue name ("Bob"); the value repositories look characters up by it
     bool IsDead = false;
     bool IsPlayer = false;
+    Engine::Ref<Engine::Collider> Collider;
     Engine::Ref<Development::Character::CharacterFx> CharacterFx;
     Engine::Ref<Development::Character::Score> Score;
+    std::vector<Engine::Ref<Engine::MeshRenderer>> Renderers;
     Engine::Ref<Development::Character::PlayerInfo> PlayerInfo;
     Engine::Ref<Engine::SceneObject> CanvasPrefab;
     float Lifetime = 0;        // seconds alive in this match (player only)
@@ -52,6 +59,8 @@ public:
     void AddImmunity(Weapons::DamageType type);
     void RemoveImmunity(Weapons::DamageType type);
     void SetActive(bool state);
+    // Shows or hides every renderer of the character; the object stays active.
+    void SetRendererState(bool state);
     void Respawn(Engine::Vector3 position);
 
     void VisitFields(Engine::FieldVisitor& v) override {

@@ -1,6 +1,9 @@
 #include "Weapons/Weapon.h"
 
+#include "Environment/Transparency.h"
 #include "Weapons/Repositories/WeaponRepositories.h"
+#include "engine/physics/Collider.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 
@@ -28,7 +31,20 @@ void Weapon::VisitFields(Engine::FieldVisitor& v) {
     v("Crit", Crit);
 }
 
-void Weapon::SetOwner(Engine::SceneObject* value) { owner = Engine::Ref<Engine::SceneObject>(value); }
+void Weapon::SetOwner(Engine::SceneObject* value) {
+    owner = Engine::Ref<Engine::SceneObject>(value);
+    ownerCollider.Reset();
+}
+
+Engine::Collider* Weapon::OwnerCollider() {
+    if (!ownerCollider && owner) ownerCollider = Engine::Ref<Engine::Collider>(owner->GetComponent<Engine::Collider>());
+    return ownerCollider.Get();
+}
+
+void Weapon::SetRendererState(bool state) {
+    for (auto& r : renderers)
+        if (r) r->SetEnabled(state);
+}
 
 int Weapon::GetDamage() {
     if (CritChance <= 0.0f) return BaseDamage;
@@ -70,6 +86,9 @@ void Weapon::InitDefaultBulletsAmount() {
 
 void Weapon::Awake() {
     if (!barrel) Engine::Debug::LogWarning("Нет компонента barrel.");
+    renderers.clear();
+    for (auto* r : Host().GetComponentsInChildren<Engine::MeshRenderer>(true)) renderers.emplace_back(r);
+    transparency = Engine::Ref<Environment::Transparency>(GetComponent<Environment::Transparency>());
     OnHit.AddListener({this, &Weapon::OnHitHandler});
 }
 

@@ -7,6 +7,14 @@
 #include "Weapons/IOwnedBy.h"
 #include "engine/core/SceneObject.h"
 
+namespace Engine {
+class Collider;
+class MeshRenderer;
+}  // namespace Engine
+namespace Development::Environment {
+class Transparency;
+}
+
 namespace Development::Weapons {
 
 class Weapon;
@@ -63,6 +71,9 @@ public:
     void SetRange(float value);
     int TotalDamage() const { return totalDamage; }
     IShooter* Shooter() const { return shooter; }
+    const std::vector<Engine::Ref<Engine::MeshRenderer>>& Renderers() const { return renderers; }
+    Environment::Transparency* Transparency() const { return transparency.Get(); }
+    void SetRendererState(bool state);
 
     virtual bool CantShoot() const;
     virtual void Shoot() = 0;
@@ -78,12 +89,18 @@ public:
     void OnDestroy() override;
 
 protected:
+    // The owner's collider, looked up once per owner.
+    Engine::Collider* OwnerCollider();
+
     IShooter* shooter = nullptr;
 
 private:
     void OnHitHandler(Weapon* weapon, Engine::SceneObject* target, Engine::Vector3 point);
 
     Engine::Ref<Engine::SceneObject> owner;
+    Engine::Ref<Engine::Collider> ownerCollider;
+    std::vector<Engine::Ref<Engine::MeshRenderer>> renderers;
+    Engine::Ref<Environment::Transparency> transparency;
     DamageType damageType = DamageType::Simple;
     int currentBulletsInHolder = 0;
     float range = 0;
