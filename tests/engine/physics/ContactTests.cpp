@@ -190,7 +190,9 @@ TEST_F(PhysicsTest, SphereFlyingThroughATriggerEntersAndLeavesOnce) {
     auto* zoneEar = zone.Host().AddComponent<Listener>();
     Rigidbody& ball = Ball("ball", {0, 0, 0}, 0.25f, {5, 0, 0});
     auto* ear = ball.Host().AddComponent<Listener>();
-    Steps(45);
+    Steps(34);  // the ball's front at 3.65: not in yet
+    EXPECT_TRUE(zoneEar->heard.empty());
+    Steps(11);
     EXPECT_GT(ball.Host().Position().x, 4.4f);  // not stopped by the trigger
     EXPECT_EQ(zoneEar->heard, std::vector<std::string>{"enter ball"});
     Steps(45);

@@ -1,0 +1,76 @@
+#include "engine/navigation/NavMeshAgent.h"
+
+#include "engine/core/Runtime.h"
+#include "engine/navigation/NavigationSystem.h"
+
+namespace Engine {
+
+namespace {
+NavigationSystem* SystemOf(const Component& c) {
+    if (c.Host().IsTemplate() || !c.Host().GetRuntime()) return nullptr;
+    return c.GetRuntime().GetSystem<NavigationSystem>();
+}
+}  // namespace
+
+void NavMeshAgent::Awake() { path.corners.reserve(32); }
+
+void NavMeshAgent::VisitFields(FieldVisitor& v) { v("StoppingDistance", stoppingDistance); }
+
+bool NavMeshAgent::SetDestination(Vector3 target) {
+    destination = target;
+    hasDestination = true;
+    Plan();
+    return path.IsValid();
+}
+
+void NavMeshAgent::Plan() const {
+    plannedFrom = Host().Position();
+    NavigationSystem* system = SystemOf(*this);
+    plannedVersion = system ? system->MeshVersion() : 0;
+    if (!system || !system->CalculatePath(plannedFrom, destination, path)) path.Clear();
+}
+
+void NavMeshAgent::Refresh() const {
+    if (!hasDestination) return;
+    NavigationSystem* system = SystemOf(*this);
+    const uint32_t version = system ? system->MeshVersion() : 0;
+    if (Host().Position() != plannedFrom || version != plannedVersion) Plan();
+}
+
+bool NavMeshAgent::HasPath() const {
+    Refresh();
+    return path.IsValid();
+}
+
+NavMeshPathStatus NavMeshAgent::PathStatus() const {
+    Refresh();
+    return path.status;
+}
+
+const std::vector<Vector3>& NavMeshAgent::Corners() const {
+    Refresh();
+    return path.corners;
+}
+
+float NavMeshAgent::RemainingDistance() const {
+    Refresh();
+    return path.Length();
+}
+
+void NavMeshAgent::ResetPath() {
+    hasDestination = false;
+    path.Clear();
+}
+
+bool NavMeshAgent::CalculatePath(Vector3 target, NavMeshPath& result) const {
+    NavigationSystem* system = SystemOf(*this);
+    if (!system) {
+        result.Clear();
+        return false;
+    }
+    return system->CalculatePath(Host().Position(), target, result);
+}
+
+THICKET_COMPONENT(NavMeshAgent)
+
+}  // namespace Engine

@@ -1,0 +1,54 @@
+#pragma once
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/navigation/NavMeshPath.h"
+
+namespace Engine {
+
+// Plans paths for its object on the NavigationSystem's mesh. It never moves its object: the owner
+// walks the path itself (a bot steers toward the second corner). The plan follows the object:
+// whenever the object has moved (or the mesh was rebuilt) since the last plan, reading the path
+// plans again from where the object is now.
+//
+// Data-file fields: "StoppingDistance".
+class NavMeshAgent : public Component {
+public:
+    Vector3 Destination() const { return destination; }
+    // Plans a path from the object's position; true when there is one.
+    bool SetDestination(Vector3 target);
+    // How close to the destination its walker means to stop; the agent only keeps it.
+    float StoppingDistance() const { return stoppingDistance; }
+    void SetStoppingDistance(float value) { stoppingDistance = value < 0 ? 0 : value; }
+
+    bool HasPath() const;
+    // Planning is synchronous: never pending.
+    bool PathPending() const { return false; }
+    NavMeshPathStatus PathStatus() const;
+    // The path's corners: the first is the object's position, the last the destination's point
+    // on the mesh. Empty without a path.
+    const std::vector<Vector3>& Corners() const;
+    // Along the path from the object's position; 0 without a path (so a walker that waits for
+    // "arrived" picks a new destination instead of waiting for ever).
+    float RemainingDistance() const;
+    void ResetPath();
+    // Plans from the object's position to `target` without touching the agent's own path.
+    bool CalculatePath(Vector3 target, NavMeshPath& result) const;
+
+    void VisitFields(FieldVisitor& v) override;
+    void Awake() override;
+
+private:
+    void Plan() const;
+    void Refresh() const;
+
+    Vector3 destination;
+    float stoppingDistance = 0;
+    bool hasDestination = false;
+    // The plan is redone when read after the object moved.
+    mutable NavMeshPath path;
+    mutable Vector3 plannedFrom;
+    mutable uint32_t plannedVersion = 0;
+};
+
+}  // namespace Engine

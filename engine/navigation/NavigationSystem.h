@@ -1,0 +1,61 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "engine/core/RuntimeSystem.h"
+#include "engine/math/Vector3.h"
+#include "engine/navigation/NavMeshPath.h"
+#include "engine/navigation/NavigationSettings.h"
+
+namespace Engine {
+
+class Runtime;
+
+// Path finding on a navigation mesh, on Recast/Detour. Add it once:
+//     runtime.AddSystem<NavigationSystem>(runtime);
+// When a scene has loaded (and whenever Rebuild() is called) it builds the mesh from the static
+// geometry then in play: every active, enabled, non-trigger collider that is not a character
+// mover and has no dynamic (non-kinematic) Rigidbody. Colliders on the ground layers of the
+// settings are walkable ground (their up-facing surfaces, as steep as MaxSlope); every other
+// one is an obstacle that blocks the ground under and around it. The walkable area keeps
+// AgentRadius away from obstacles and from the ground's edges.
+//
+// A path's end points are taken to the nearest point of the mesh within SnapDistance; a point
+// further off, or one the start cannot reach, has no path.
+class NavigationSystem final : public RuntimeSystem {
+public:
+    // Settings from <data>/ProjectSettings/Navigation.json when there is one (DataError if bad).
+    explicit NavigationSystem(Runtime& runtime);
+    NavigationSystem(Runtime& runtime, NavigationSettings settings);
+    ~NavigationSystem() override;
+    NavigationSystem(const NavigationSystem&) = delete;
+    NavigationSystem& operator=(const NavigationSystem&) = delete;
+
+    void SceneLoaded(Scene& scene) override;
+
+    // Builds the mesh from the colliders in play now; false when there is no walkable ground
+    // (then every path query fails).
+    bool Rebuild();
+    bool HasMesh() const;
+    const NavigationSettings& Settings() const;
+    // Changes with every build, so agents know their plans are stale.
+    uint32_t MeshVersion() const;
+    size_t PolygonCount() const;
+    // Wall-clock duration of the last build.
+    double LastBuildMilliseconds() const;
+
+    // The point of the mesh nearest to `point` within `maxDistance` (in every direction).
+    std::optional<Vector3> SamplePosition(Vector3 point, float maxDistance) const;
+    // Plans from `from` to `to` into `path` (its storage is reused). The first corner is `from`
+    // itself, the last the destination's point on the mesh. False, with an empty invalid path,
+    // when there is no path.
+    bool CalculatePath(Vector3 from, Vector3 to, NavMeshPath& path) const;
+    NavMeshPath FindPath(Vector3 from, Vector3 to) const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl;
+};
+
+}  // namespace Engine

@@ -1,0 +1,291 @@
+// Navigation meshes built from colliders, paths, and the agent that plans them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+
+#include "engine/core/Exceptions.h"
+#include "engine/navigation/NavMeshAgent.h"
+#include "engine/navigation/NavigationSystem.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CharacterController.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/SphereCollider.h"
+#include "support/TestSupport.h"
+
+using namespace Engine;
+
+namespace {
+
+struct Rect {
+    float minX, maxX, minZ, maxZ;
+    // Horizontal distance from a point to the rectangle (0 inside).
+    float Distance(Vector3 p) const {
+        const float dx = std::max({minX - p.x, 0.0f, p.x - maxX});
+        const float dz = std::max({minZ - p.z, 0.0f, p.z - maxZ});
+        return std::hypot(dx, dz);
+    }
+};
+
+// The closest any point of the path comes to the rectangle.
+float Clearance(const std::vector<Vector3>& corners, const Rect& r) {
+    float best = 1e9f;
+    for (size_t i = 1; i < corners.size(); ++i)
+        for (int k = 0; k <= 100; ++k)
+            best = std::min(best, r.Distance(Vector3::Lerp(corners[i - 1], corners[i], static_cast<float>(k) / 100)));
+    return best;
+}
+
+class NavigationTest : public ::testing::Test {
+protected:
+    Testing::TestRuntime t;
+    Runtime& runtime = t.runtime;
+    NavigationSystem& nav = runtime.AddSystem<NavigationSystem>(runtime, NavigationSettings{});
+    const int ground = runtime.GetLayers().NameToLayer("Ground");
+
+    BoxCollider& Box(const char* name, Vector3 center, Vector3 size, int layer = 0) {
+        SceneObject& o = runtime.CreateObject(name);
+        o.SetPosition(center);
+        o.SetLayer(layer);
+        auto* box = o.AddComponent<BoxCollider>();
+        box->SetSize(size);
+        return *box;
+    }
+    void Floor(float size = 30) { Box("floor", {0, -0.5f, 0}, {size, 1, size}, ground); }
+    static Rect Footprint(Vector3 center, Vector3 size) {
+        return {center.x - size.x / 2, center.x + size.x / 2, center.z - size.z / 2, center.z + size.z / 2};
+    }
+};
+
+TEST_F(NavigationTest, PathGoesAroundTwoObstaclesWithTheAgentsRadiusToSpare) {
+    Floor();
+    const Vector3 c1{-3, 1, -2}, c2{3, 1, 2}, size{1, 2, 12};
+    Box("west", c1, size);
+    Box("east", c2, size);
+    ASSERT_TRUE(nav.Rebuild());
+    EXPECT_LT(nav.LastBuildMilliseconds(), 1000.0);
+
+    const Vector3 from{-8, 0, 0}, to{8, 0, 0};
+    const NavMeshPath path = nav.FindPath(from, to);
+    ASSERT_TRUE(path.IsValid());
+    ASSERT_GE(path.corners.size(), 4u);  // around one end of each wall
+    EXPECT_EQ(path.corners.front(), from);
+    EXPECT_NEAR(path.corners.back().x, to.x, 0.05f);
+    EXPECT_NEAR(path.corners.back().z, to.z, 0.05f);
+    const float radius = nav.Settings().AgentRadius;
+    EXPECT_GE(Clearance(path.corners, Footprint(c1, size)), radius - 0.1f);
+    EXPECT_GE(Clearance(path.corners, Footprint(c2, size)), radius - 0.1f);
+    // The way round passes beyond an end of each wall.
+    bool aroundWest = false, aroundEast = false;
+    for (const Vector3& c : path.corners) {
+        aroundWest = aroundWest || (std::fabs(c.x - c1.x) < 1.5f && (c.z > 4 || c.z < -8));
+        aroundEast = aroundEast || (std::fabs(c.x - c2.x) < 1.5f && (c.z > 8 || c.z < -4));
+    }
+    EXPECT_TRUE(aroundWest);
+    EXPECT_TRUE(aroundEast);
+    EXPECT_GT(path.Length(), 22.0f);
+    for (const Vector3& c : path.corners) EXPECT_NEAR(c.y, 0.0f, 0.25f);
+}
+
+TEST_F(NavigationTest, UnreachablePointsHaveNoPath) {
+    Floor(40);
+    // A closed pen around (10, 0, 10), and a big block at (-10, 0, -10).
+    Box("penN", {10, 1, 14}, {9, 2, 1});
+    Box("penS", {10, 1, 6}, {9, 2, 1});
+    Box("penE", {14, 1, 10}, {1, 2, 9});
+    Box("penW", {6, 1, 10}, {1, 2, 9});
+    Box("block", {-10, 1, -10}, {6, 2, 6});
+    ASSERT_TRUE(nav.Rebuild());
+    const Vector3 start{0, 0, 0};
+    struct Case {
+        const char* where;
+        Vector3 point;
+    };
+    const Case cases[] = {
+        {"inside the closed pen", {10, 0, 10}},
+        {"far off the mesh", {100, 0, 100}},
+        {"in the middle of an obstacle", {-10, 0, -10}},
+        {"high above the ground", {0, 8, 5}},
+    };
+    for (const Case& c : cases) {
+        NavMeshPath path;
+        path.corners.push_back({1, 2, 3});
+        EXPECT_FALSE(nav.CalculatePath(start, c.point, path)) << c.where;
+        EXPECT_FALSE(path.IsValid()) << c.where;
+        EXPECT_TRUE(path.corners.empty()) << c.where;
+    }
+    // And from inside the pen nothing outside can be reached either.
+    EXPECT_FALSE(nav.FindPath({10, 0, 10}, start).IsValid());
+    EXPECT_TRUE(nav.FindPath({10, 0, 10}, {11, 0, 11}).IsValid());
+}
+
+TEST_F(NavigationTest, EndsNearTheMeshSnapToItAndSamplingFindsTheNearestPoint) {
+    Floor(20);
+    Box("block", {0, 1, 0}, {4, 2, 4});
+    ASSERT_TRUE(nav.Rebuild());
+    // Right beside the block (inside the band kept clear of it): the path ends at the band's edge.
+    const NavMeshPath path = nav.FindPath({-8, 0, 0}, {-2.3f, 0, 0});
+    ASSERT_TRUE(path.IsValid());
+    EXPECT_NEAR(path.corners.back().x, -2.5f, 0.25f);
+
+    const auto sampled = nav.SamplePosition({-2.2f, 0.5f, 0}, 1.0f);
+    ASSERT_TRUE(sampled.has_value());
+    EXPECT_NEAR(sampled->x, -2.5f, 0.25f);
+    EXPECT_NEAR(sampled->y, 0.0f, 0.2f);
+    EXPECT_FALSE(nav.SamplePosition({0, 0, 0}, 1.0f).has_value());  // inside the block
+    EXPECT_FALSE(nav.SamplePosition({-8, 3, 0}, 1.0f).has_value());  // too high above
+}
+
+TEST_F(NavigationTest, OnlyStaticSolidCollidersShapeTheMesh) {
+    Floor(20);
+    // A corridor along x between two walls, crossed by things that must not block it.
+    Box("wallN", {0, 1, 2}, {16, 2, 1});
+    Box("wallS", {0, 1, -2}, {16, 2, 1});
+    Box("mist", {0, 1, 0}, {1, 2, 4}).SetIsTrigger(true);
+    SceneObject& crate = Box("crate", {3, 0.5f, 0}, {1, 1, 3}).Host();
+    crate.AddComponent<Rigidbody>();
+    auto* hero = runtime.CreateObject("hero").AddComponent<CharacterController>();
+    hero->Host().SetPosition({-3, 0, 0});
+    Box("off", {-5, 1, 0}, {1, 2, 3}).SetEnabled(false);
+    ASSERT_TRUE(nav.Rebuild());
+    const NavMeshPath path = nav.FindPath({-7, 0, 0}, {7, 0, 0});
+    ASSERT_TRUE(path.IsValid());
+    EXPECT_NEAR(path.Length(), 14.0f, 0.1f);
+
+    // A kinematic body counts: it is moved by its object, not by physics.
+    crate.GetComponent<Rigidbody>()->SetIsKinematic(true);
+    ASSERT_TRUE(nav.Rebuild());
+    const NavMeshPath detour = nav.FindPath({-7, 0, 0}, {7, 0, 0});
+    ASSERT_TRUE(detour.IsValid());
+    EXPECT_GT(detour.Length(), 20.0f);  // round the outside of the walls
+}
+
+TEST_F(NavigationTest, NoGroundNoMesh) {
+    Box("rock", {0, 1, 0}, {2, 2, 2});
+    EXPECT_FALSE(nav.Rebuild());
+    EXPECT_FALSE(nav.HasMesh());
+    EXPECT_FALSE(nav.FindPath({0, 0, 0}, {1, 0, 0}).IsValid());
+    EXPECT_FALSE(nav.SamplePosition({0, 0, 0}, 5).has_value());
+}
+
+TEST_F(NavigationTest, SpheresAndCapsulesAreObstaclesToo) {
+    Floor(20);
+    SceneObject& ball = runtime.CreateObject("ball");
+    ball.AddComponent<SphereCollider>()->SetRadius(2);
+    ASSERT_TRUE(nav.Rebuild());
+    const NavMeshPath path = nav.FindPath({-6, 0, 0}, {6, 0, 0});
+    ASSERT_TRUE(path.IsValid());
+    for (size_t i = 1; i < path.corners.size(); ++i)
+        for (int k = 0; k <= 50; ++k) {
+            const Vector3 p = Vector3::Lerp(path.corners[i - 1], path.corners[i], static_cast<float>(k) / 50);
+            EXPECT_GE(std::hypot(p.x, p.z), 2.0f + nav.Settings().AgentRadius - 0.15f);
+        }
+}
+
+// ---- The agent ----
+
+class AgentTest : public NavigationTest {
+protected:
+    void SetUp() override {
+        Floor();
+        Box("wall", {0, 1, 0}, {1, 2, 10});
+        ASSERT_TRUE(nav.Rebuild());
+        bot = &runtime.CreateObject("bot");
+        bot->SetPosition({-6, 0, 0});
+        agent = bot->AddComponent<NavMeshAgent>();
+    }
+    SceneObject* bot = nullptr;
+    NavMeshAgent* agent = nullptr;
+};
+
+TEST_F(AgentTest, PlansFromItsOwnPositionAndFollowsItsObject) {
+    EXPECT_FALSE(agent->HasPath());
+    EXPECT_FLOAT_EQ(agent->RemainingDistance(), 0.0f);
+    EXPECT_TRUE(agent->SetDestination({6, 0, 0}));
+    EXPECT_FALSE(agent->PathPending());
+    EXPECT_EQ(agent->PathStatus(), NavMeshPathStatus::PathComplete);
+    EXPECT_EQ(agent->Destination(), Vector3(6, 0, 0));
+    ASSERT_GE(agent->Corners().size(), 3u);
+    EXPECT_EQ(agent->Corners().front(), bot->Position());
+    const float before = agent->RemainingDistance();
+    EXPECT_GT(before, 12.0f);
+    float length = 0;
+    for (size_t i = 1; i < agent->Corners().size(); ++i)
+        length += Vector3::Distance(agent->Corners()[i - 1], agent->Corners()[i]);
+    EXPECT_FLOAT_EQ(before, length);
+
+    runtime.RunFrames(30);
+    EXPECT_EQ(bot->Position(), Vector3(-6, 0, 0));  // planning only
+
+    // The walker steps toward the next corner; the plan starts from where it is now.
+    const Vector3 next = agent->Corners()[1];
+    const Vector3 step = (next - bot->Position()).Normalized() * 2.0f;
+    bot->SetPosition(bot->Position() + Vector3{step.x, 0, step.z});
+    EXPECT_EQ(agent->Corners().front(), bot->Position());
+    EXPECT_NEAR(agent->RemainingDistance(), before - 2.0f, 0.1f);
+}
+
+TEST_F(AgentTest, UnreachableDestinationLeavesNoPathAndResetForgetsIt) {
+    agent->SetStoppingDistance(0.5f);
+    EXPECT_FALSE(agent->SetDestination({60, 0, 0}));
+    EXPECT_FALSE(agent->HasPath());
+    EXPECT_TRUE(agent->Corners().empty());
+    EXPECT_FLOAT_EQ(agent->RemainingDistance(), 0.0f);
+    EXPECT_FLOAT_EQ(agent->StoppingDistance(), 0.5f);
+
+    EXPECT_TRUE(agent->SetDestination({6, 0, 0}));
+    agent->ResetPath();
+    EXPECT_FALSE(agent->HasPath());
+    bot->SetPosition({-5, 0, 0});
+    EXPECT_FALSE(agent->HasPath());  // no destination to plan toward
+
+    NavMeshPath other;
+    EXPECT_TRUE(agent->CalculatePath({6, 0, 0}, other));
+    EXPECT_EQ(other.corners.front(), bot->Position());
+    EXPECT_FALSE(agent->HasPath());
+}
+
+TEST_F(AgentTest, RebuiltMeshIsUsedByTheNextRead) {
+    ASSERT_TRUE(agent->SetDestination({6, 0, 0}));
+    // Close the gaps at both ends of the wall.
+    Box("capN", {0, 1, 10}, {1, 2, 10});
+    Box("capS", {0, 1, -10}, {1, 2, 10});
+    ASSERT_TRUE(nav.Rebuild());
+    EXPECT_FALSE(agent->HasPath());
+}
+
+TEST(NavigationDataTest, BuiltWhenTheSceneLoadsWithTheProjectSettings) {
+    Testing::TestRuntime t{std::filesystem::path(THICKET_TEST_DATA_DIR) / "physics"};
+    NavigationSystem& nav = t.runtime.AddSystem<NavigationSystem>(t.runtime);
+    EXPECT_FLOAT_EQ(nav.Settings().AgentRadius, 0.4f);
+    EXPECT_FLOAT_EQ(nav.Settings().CellSize, 0.25f);
+    EXPECT_FLOAT_EQ(nav.Settings().AgentHeight, 2.0f);  // not in the file: the default
+    t.runtime.LoadScene("NavArena");
+    t.Frames(1);
+    ASSERT_TRUE(nav.HasMesh());
+    auto* agent = t.runtime.FindObjectOfType<NavMeshAgent>();
+    ASSERT_NE(agent, nullptr);
+    EXPECT_FLOAT_EQ(agent->StoppingDistance(), 1.5f);
+    // Around the rock, and onto the meadow: the second ground layer of the settings.
+    EXPECT_TRUE(agent->SetDestination({5, 0, 0}));
+    EXPECT_TRUE(agent->SetDestination({0, 0, 16}));
+}
+
+TEST(NavigationDataTest, ProjectSettingsAndBadFiles) {
+    const auto project = NavigationSettings::Load(std::filesystem::path(THICKET_SOURCE_DATA_DIR) / "ProjectSettings" /
+                                                  "Navigation.json");
+    EXPECT_FLOAT_EQ(project.AgentRadius, 0.5f);
+    EXPECT_FLOAT_EQ(project.AgentHeight, 2.0f);
+    EXPECT_EQ(project.GroundLayers, std::vector<std::string>{"Ground"});
+
+    Testing::TempDir dir;
+    const char* bad[] = {R"({"agentRadius": -1})", R"({"cellSize": "small"})", R"({"groundLayers": "Ground"})",
+                         R"({"agentRadious": 0.5})", R"([])", R"({"maxSlope": 95})"};
+    for (const char* text : bad) {
+        std::ofstream(dir.Path() / "Navigation.json") << text;
+        EXPECT_THROW(NavigationSettings::Load(dir.Path() / "Navigation.json"), DataError) << text;
+    }
+}
+
+}  // namespace
