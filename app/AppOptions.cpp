@@ -8,7 +8,7 @@ namespace App {
 
 std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions& options) {
     CLI::App cli{"Thicket: a top-down arena shooter", "thicket"};
-    cli.add_flag("--headless", options.headless, "Run without a window (a deterministic simulation)");
+    auto* headless = cli.add_flag("--headless", options.headless, "Run without a window (a deterministic simulation)");
     cli.add_option("--seed", options.seed, "Seed of the random generator")->each([&](const std::string&) {
         options.seedGiven = true;
     });
@@ -18,6 +18,9 @@ std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions& options) 
     frames->excludes(seconds);
     cli.add_option("--scene", options.scene, "Scene to start in")->capture_default_str();
     cli.add_option("--data-dir", options.dataDir, "Folder for the player's saved data");
+    cli.add_option("--screenshot", options.screenshot, "Write frame N (--frames, default 1) of the window as a PNG, then exit")
+        ->type_name("FILE")
+        ->excludes(headless);
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {

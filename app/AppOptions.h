@@ -14,6 +14,10 @@ struct AppOptions {
     std::optional<double> seconds;
     std::string scene = "MenuScene";
     std::string dataDir;  // the player's data folder; empty: the default place
+    // Windowed only: write this frame as a PNG and exit. The frame is --frames N (default 1),
+    // or the frame at --seconds S; frames then advance by a fixed 1/60 s as fast as they can
+    // be drawn, so the same command gives the same picture.
+    std::string screenshot;
 };
 
 // Parses argv. On --help prints the usage and returns exit code 0; on a bad command line

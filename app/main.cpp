@@ -1,31 +1,52 @@
 #include <cmath>
 #include <cstdio>
+#include <memory>
 
 #include "app/AppOptions.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/audio/MixerAudioBackend.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
+#include "engine/render/AnimationLibrary.h"
+#include "engine/render/Renderer.h"
+#include "engine/window/Window.h"
+#include "engine/window/WindowError.h"
 
 namespace {
 
-constexpr float HeadlessFrameSeconds = 1.0f / 60.0f;
+constexpr float FixedFrameSeconds = 1.0f / 60.0f;
 constexpr int DefaultHeadlessFrames = 600;
 
-int RunHeadless(const App::AppOptions& options) {
+Engine::RuntimeOptions MakeRuntimeOptions(const App::AppOptions& options) {
     Engine::RuntimeOptions runtimeOptions;
     runtimeOptions.seed = options.seed;
-    Engine::Runtime runtime(std::move(runtimeOptions));
+    return runtimeOptions;
+}
 
-    int frames = DefaultHeadlessFrames;
-    if (options.frames) frames = *options.frames;
-    if (options.seconds) frames = static_cast<int>(std::ceil(*options.seconds / HeadlessFrameSeconds - 1e-9));
+// The frame count asked for by --frames or --seconds (of fixed 1/60 s frames), if any.
+int RequestedFrames(const App::AppOptions& options, int fallback) {
+    if (options.frames) return *options.frames;
+    if (options.seconds) return static_cast<int>(std::ceil(*options.seconds / FixedFrameSeconds - 1e-9));
+    return fallback;
+}
 
+bool SceneLoaded(Engine::Runtime& runtime, const App::AppOptions& options) {
+    if (runtime.ActiveScene().Name() == options.scene) return true;
+    std::fprintf(stderr, "thicket: the scene '%s' could not be loaded\n", options.scene.c_str());
+    return false;
+}
+
+int RunHeadless(const App::AppOptions& options) {
+    Engine::Runtime runtime(MakeRuntimeOptions(options));
+    // State-only systems: sources and animators keep their whole state without a device.
+    Engine::AnimationLibrary::Of(runtime);
+    runtime.AddSystem<Engine::AudioSystem>();
+
+    const int frames = RequestedFrames(options, DefaultHeadlessFrames);
     runtime.LoadScene(options.scene);
-    runtime.Frame(HeadlessFrameSeconds);
-    if (runtime.ActiveScene().Name() != options.scene) {
-        std::fprintf(stderr, "thicket: the scene '%s' could not be loaded\n", options.scene.c_str());
-        return 1;
-    }
-    runtime.RunFrames(frames - 1, HeadlessFrameSeconds);
+    runtime.Frame(FixedFrameSeconds);
+    if (!SceneLoaded(runtime, options)) return 1;
+    runtime.RunFrames(frames - 1, FixedFrameSeconds);
     std::printf("thicket: headless run of scene '%s' with seed %llu: %llu frames, %.2f simulated seconds, "
                 "%zu objects, %zu components\n",
                 options.scene.c_str(), static_cast<unsigned long long>(options.seed),
@@ -34,11 +55,57 @@ int RunHeadless(const App::AppOptions& options) {
     return 0;
 }
 
+int RunWindowed(const App::AppOptions& options) {
+    Engine::Runtime runtime(MakeRuntimeOptions(options));
+    auto& renderer = runtime.AddSystem<Engine::Renderer>(runtime);
+    Engine::AnimationLibrary::Of(runtime);
+
+    const bool capture = !options.screenshot.empty();
+    Engine::WindowOptions windowOptions;
+    if (capture) {
+        // Reproducible pictures: no waiting for the display, fixed frame times.
+        windowOptions.vsync = false;
+        windowOptions.targetFrameRate = 0;
+        windowOptions.allowOffscreen = true;  // a picture needs no visible window
+    }
+    Engine::Window* window = nullptr;
+    try {
+        window = &runtime.AddSystem<Engine::Window>(runtime, renderer, windowOptions);
+    } catch (const Engine::WindowError& e) {
+        std::fprintf(stderr, "thicket: cannot open a window (%s); use --headless to run without one\n", e.what());
+        return 1;
+    }
+    // After the window: a run that cannot show anything should not probe the sound devices.
+    runtime.AddSystem<Engine::AudioSystem>(Engine::MixerAudioBackend::Open());
+
+    const int lastFrame = RequestedFrames(options, capture ? 1 : 0);  // 0: until the window closes
+    runtime.LoadScene(options.scene);
+    for (int frame = 1; !runtime.QuitRequested(); ++frame) {
+        const float dt = capture ? FixedFrameSeconds : window->WaitForNextFrame();
+        runtime.Frame(dt);
+        if (frame == 1 && !SceneLoaded(runtime, options)) return 1;
+        if (capture && frame == lastFrame) {
+            if (!window->CaptureScreenshot(options.screenshot)) {
+                std::fprintf(stderr, "thicket: the screenshot '%s' could not be written\n", options.screenshot.c_str());
+                return 1;
+            }
+            std::printf("thicket: frame %d written to '%s' (%dx%d)\n", frame, options.screenshot.c_str(),
+                        window->DrawableWidth(), window->DrawableHeight());
+            return 0;
+        }
+        if (lastFrame > 0 && frame >= lastFrame) break;
+    }
+    return 0;
+}
+
 }  // namespace
 
+// Without --headless the game opens a window. Where there is no display it does not fall back
+// to a simulation silently: it says so in one line and exits with status 1, because a player
+// who asked for the window must not wait for one that never comes (scripts/run picks
+// --headless itself when there is no display).
 int main(int argc, char** argv) {
     App::AppOptions options;
     if (auto exitCode = App::ParseCommandLine(argc, argv, options)) return *exitCode;
-    if (!options.headless) Engine::Debug::Log("this build has no window yet; running headless");
-    return RunHeadless(options);
+    return options.headless ? RunHeadless(options) : RunWindowed(options);
 }

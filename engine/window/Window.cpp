@@ -261,7 +261,19 @@ struct Window::Impl {
 Window::Window(Runtime& runtime, Renderer& renderer, WindowOptions options)
     : impl(std::make_unique<Impl>(runtime, renderer, std::move(options))) {
     Impl& w = *impl;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw WindowError(std::string("no display: ") + SDL_GetError());
+    // A display that is there can still refuse one connection now and then (a busy X server):
+    // when one is expected, try again briefly before giving up on it.
+    const bool displayExpected = SDL_getenv("DISPLAY") || SDL_getenv("WAYLAND_DISPLAY");
+    for (int attempt = 1;; ++attempt) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw WindowError(std::string("no display: ") + SDL_GetError());
+        const char* driver = SDL_GetCurrentVideoDriver();
+        const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+        const bool invisible = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+        if (!invisible || w.options.allowOffscreen || (asked && *asked)) break;
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        if (!displayExpected || attempt == 3) throw WindowError("no display to show a window on");
+        SDL_Delay(100);
+    }
     // Without gamepad support the game still plays with keyboard and mouse.
     w.gamepadsAvailable = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
 

@@ -12,6 +12,10 @@ struct WindowOptions {
     bool vsync = true;
     int targetFrameRate = 60;  // 30, 60, or 0 for uncapped
     int msaaSamples = 4;       // 0: no multisampling
+    // Where there is no display, SDL falls back to its invisible "offscreen" driver by itself.
+    // A window nobody can see is refused unless this is set (pictures for screenshots) or the
+    // driver was asked for by name (SDL_VIDEODRIVER=offscreen).
+    bool allowOffscreen = false;
 };
 
 }  // namespace Engine

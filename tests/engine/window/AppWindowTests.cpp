@@ -1,0 +1,72 @@
+// The program's windowed command line: screenshots of frame N, and the refusals.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+
+#include "support/TestSupport.h"
+
+namespace {
+
+struct Result {
+    int status = -1;
+    std::string output;
+};
+
+// Runs the program through the shell with stderr folded into the output.
+Result RunThicket(const std::string& arguments, const std::string& environment = "") {
+    const std::string command = environment + " " THICKET_BIN_DIR "/thicket " + arguments + " 2>&1";
+    Result r;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return r;
+    char buffer[512];
+    while (fgets(buffer, sizeof buffer, pipe)) r.output += buffer;
+    const int status = pclose(pipe);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+}  // namespace
+
+TEST(AppWindow, ScreenshotWritesAPngOfTheAskedFrame) {
+    Testing::TempDir dir;
+    const auto file = dir.Path() / "frame.png";
+    const Result r = RunThicket("--screenshot '" + file.string() + "' --frames 5");
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("frame 5 written"), std::string::npos) << r.output;
+    std::ifstream in(file, std::ios::binary);
+    char signature[8] = {};
+    in.read(signature, 8);
+    EXPECT_EQ(std::string(signature, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+}
+
+TEST(AppWindow, WithoutADisplayTheWindowedRunSaysSoInOneLine) {
+    const Result r = RunThicket("--frames 2", "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER");
+    EXPECT_EQ(r.status, 1) << r.output;
+    // SDL's own probing may print first; our message is its own single line.
+    EXPECT_NE(r.output.find("thicket: cannot open a window"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("use --headless"), std::string::npos) << r.output;
+}
+
+TEST(AppWindow, ScreenshotOptionsAreCheckedLikeEveryOther) {
+    struct Case {
+        const char* arguments;
+        const char* message;
+    } cases[] = {
+        {"--headless --screenshot out.png", "excludes"},
+        {"--screenshot", "--screenshot"},
+        {"--screenshot out.png --frames 0", "--frames"},
+    };
+    for (const auto& c : cases) {
+        const Result r = RunThicket(c.arguments);
+        EXPECT_EQ(r.status, 2) << c.arguments << ": " << r.output;
+        EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+        EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
+    }
+    const Result bad = RunThicket("--screenshot /nonexistent-folder/x.png --frames 1");
+    EXPECT_EQ(bad.status, 1) << bad.output;
+    EXPECT_NE(bad.output.find("could not be written"), std::string::npos) << bad.output;
+}

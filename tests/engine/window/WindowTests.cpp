@@ -1,0 +1,373 @@
+// The real window under a virtual display: the drawn scene checked pixel by pixel, overlays,
+// screenshots, device events, and drawing 200 objects without allocating.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+#include <stb_image.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "ShowcaseScene.h"
+#include "engine/input/IInputSink.h"
+#include "engine/render/BlobShadow.h"
+#include "engine/render/IOverlayRenderer.h"
+#include "engine/render/ParticleBurst.h"
+#include "engine/render/Renderer.h"
+#include "engine/window/Window.h"
+#include "support/TestSupport.h"
+
+// ---- Allocation counting for the steady-state drawing test ----
+namespace {
+std::atomic<bool> counting{false};
+std::atomic<size_t> allocations{0};
+int* volatile probe = nullptr;
+}  // namespace
+
+void* operator new(std::size_t size) {
+    if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+using namespace Engine;
+
+namespace {
+
+struct Rgb {
+    int r, g, b;
+};
+
+// A PNG read back from disk, to check what was really written.
+struct Image {
+    int width = 0, height = 0;
+    std::vector<uint8_t> pixels;
+    bool Load(const std::filesystem::path& file) {
+        int channels = 0;
+        unsigned char* data = stbi_load(file.string().c_str(), &width, &height, &channels, 3);
+        if (!data) return false;
+        pixels.assign(data, data + static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
+        stbi_image_free(data);
+        return true;
+    }
+    Rgb At(int x, int y) const {
+        const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3;
+        return {pixels[i], pixels[i + 1], pixels[i + 2]};
+    }
+    // The mean over a small square, so one antialiased edge pixel does not decide.
+    Rgb Around(Vector2 p, int half = 2) const {
+        int r = 0, g = 0, b = 0, n = 0;
+        for (int y = static_cast<int>(p.y) - half; y <= static_cast<int>(p.y) + half; ++y)
+            for (int x = static_cast<int>(p.x) - half; x <= static_cast<int>(p.x) + half; ++x) {
+                const Rgb c = At(std::clamp(x, 0, width - 1), std::clamp(y, 0, height - 1));
+                r += c.r, g += c.g, b += c.b, ++n;
+            }
+        return {r / n, g / n, b / n};
+    }
+};
+
+std::string Describe(Rgb c) { return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")"; }
+
+struct WindowScene : ::testing::Test {
+    Testing::TestRuntime t{THICKET_TEST_DATA_DIR "/render"};
+    Runtime& runtime = t.runtime;
+    Renderer& renderer = runtime.AddSystem<Renderer>(runtime);
+    Window* window = nullptr;
+    Testing::TempDir dir;
+
+    void SetUp() override {
+        WindowOptions options;
+        options.width = 640;
+        options.height = 400;
+        options.vsync = false;
+        options.targetFrameRate = 0;
+        window = &runtime.AddSystem<Window>(runtime, renderer, options);
+    }
+
+    // Draws a frame and reads back the PNG the window writes of it. Keeps a copy in
+    // $THICKET_SCREENSHOT_DIR when that is set, for looking at.
+    Image Shoot(const char* name) {
+        t.Frames(1);
+        const auto file = dir.Path() / (std::string(name) + ".png");
+        EXPECT_TRUE(window->CaptureScreenshot(file));
+        if (const char* keep = std::getenv("THICKET_SCREENSHOT_DIR"))
+            std::filesystem::copy_file(file, std::filesystem::path(keep) / file.filename(),
+                                       std::filesystem::copy_options::overwrite_existing);
+        Image image;
+        EXPECT_TRUE(image.Load(file)) << file;
+        return image;
+    }
+    Vector2 Screen(Vector3 world, const Camera& camera) const {
+        Vector2 p;
+        EXPECT_TRUE(camera.WorldToScreen(world, p));
+        return p;
+    }
+};
+
+}  // namespace
+
+TEST_F(WindowScene, DrawsTheLitCapsuleTheSeeThroughBoxAndTheGroundRing) {
+    Testing::ShowcaseScene scene;
+    scene.Build(runtime);
+    // The user interface's overlay (a button "Играть / Play") is added here once it exists:
+    //     window->AddOverlay(&ui);  ...and its text is checked below like the other parts.
+    const Image image = Shoot("showcase");
+    ASSERT_EQ(image.width, window->DrawableWidth());
+    ASSERT_EQ(image.height, window->DrawableHeight());
+    const Camera& camera = *scene.camera;
+    EXPECT_EQ(camera.PixelWidth(), image.width);
+
+    // Sky above the horizon.
+    const Rgb sky = image.Around({static_cast<float>(image.width) / 2, 3});
+    EXPECT_NEAR(sky.r, 255 * scene.Sky.r, 8) << Describe(sky);
+    EXPECT_NEAR(sky.b, 255 * scene.Sky.b, 8) << Describe(sky);
+
+    // The capsule where it stands: orange, lit from the light's side and shaded on the other.
+    const Vector2 centre = Screen(scene.CapsuleCentre, camera);
+    const Rgb body = image.Around(centre);
+    EXPECT_GT(body.r, body.g + 40) << Describe(body);
+    EXPECT_GT(body.g, body.b + 20) << Describe(body);
+    const Vector2 edge = Screen(scene.CapsuleCentre + Vector3(scene.CapsuleRadius * 0.6f, 0, 0), camera);
+    const float offset = edge.x - centre.x;
+    const Rgb litSide = image.Around({centre.x - offset, centre.y});
+    const Rgb shadedSide = image.Around({centre.x + offset, centre.y});
+    EXPECT_GT(litSide.r + litSide.g, shadedSide.r + shadedSide.g + 40)
+        << "lit " << Describe(litSide) << " shaded " << Describe(shadedSide);
+
+    // The ring's band is yellow, its middle shows the ground.
+    const Vector2 band = Screen(scene.RingCentre + Vector3(0, 0, -(scene.RingRadius - scene.RingBand / 2)), camera);
+    const Rgb yellow = image.Around(band, 1);
+    EXPECT_GT(yellow.r, 200) << Describe(yellow);
+    EXPECT_GT(yellow.g, 160) << Describe(yellow);
+    EXPECT_LT(yellow.b, 130) << Describe(yellow);
+    const Rgb inside = image.Around(Screen(scene.RingCentre + Vector3(0.3f, 0, 0), camera));
+    EXPECT_GT(inside.g, inside.r) << Describe(inside);
+    EXPECT_GT(inside.g, inside.b) << Describe(inside);
+
+    // The half-transparent box: its middle lies between the solid box and the ground behind.
+    const Vector2 boxPixel = Screen(scene.BoxCentre, camera);
+    const Rgb half = image.Around(boxPixel);
+    scene.box->Material.SetFloat("_Transparency", 1.0f);
+    const Rgb solid = Shoot("showcase-solid").Around(boxPixel);
+    scene.box->SetEnabled(false);
+    const Rgb behind = Shoot("showcase-without-box").Around(boxPixel);
+    EXPECT_GT(solid.b, behind.b + 40) << Describe(solid) << Describe(behind);
+    EXPECT_GT(half.b, behind.b + (solid.b - behind.b) / 4) << Describe(half);
+    EXPECT_LT(half.b, solid.b - (solid.b - behind.b) / 5) << Describe(half);
+    EXPECT_LT(half.r, behind.r) << "the ground shows through tinted blue " << Describe(half);
+}
+
+namespace {
+
+// Paints a square in the top-left corner with plain GL and records the calls it gets.
+struct CornerOverlay : IOverlayRenderer {
+    std::vector<std::string> calls;
+    int lastWidth = 0, lastHeight = 0;
+    void AttachGraphics() override { calls.push_back("attach"); }
+    void DetachGraphics() override { calls.push_back("detach"); }
+    void RenderOverlay(int width, int height) override {
+        calls.push_back("render");
+        lastWidth = width;
+        lastHeight = height;
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, height - 40, 40, 40);  // GL counts rows from the bottom
+        glClearColor(1, 0, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glDisable(GL_SCISSOR_TEST);
+    }
+};
+
+}  // namespace
+
+TEST_F(WindowScene, OverlaysDrawOverTheSceneIntoTheScreenshotAndDetach) {
+    Testing::ShowcaseScene scene;
+    scene.Build(runtime);
+    CornerOverlay overlay;
+    window->AddOverlay(&overlay);
+    window->AddOverlay(&overlay);  // once is enough
+    ASSERT_EQ(overlay.calls, std::vector<std::string>{"attach"});
+    const Image image = Shoot("overlay");
+    EXPECT_EQ(overlay.calls.back(), "render");
+    EXPECT_EQ(overlay.lastWidth, window->DrawableWidth());
+    EXPECT_EQ(overlay.lastHeight, window->DrawableHeight());
+    const Rgb corner = image.Around({20, 20});
+    EXPECT_EQ(corner.r, 255);
+    EXPECT_EQ(corner.g, 0);
+    EXPECT_EQ(corner.b, 255);
+    const Rgb outside = image.Around({80, 20});
+    EXPECT_NE(outside.g, 0) << "only the corner is painted";
+
+    window->RemoveOverlay(&overlay);
+    EXPECT_EQ(overlay.calls.back(), "detach");
+    const size_t count = overlay.calls.size();
+    t.Frames(2);
+    EXPECT_EQ(overlay.calls.size(), count);
+
+    // An overlay still added when the window closes is detached first.
+    CornerOverlay last;
+    {
+        Testing::TestRuntime other;
+        auto& otherRenderer = other.runtime.AddSystem<Renderer>(other.runtime);
+        WindowOptions options;
+        options.width = 200;
+        options.height = 150;
+        auto& second = other.runtime.AddSystem<Window>(other.runtime, otherRenderer, options);
+        second.AddOverlay(&last);
+        other.Frames(1);
+    }
+    EXPECT_EQ(last.calls, (std::vector<std::string>{"attach", "render", "detach"}));
+}
+
+namespace {
+
+struct RecordingSink : IInputSink {
+    std::vector<InputEvent> events;
+    void HandleEvent(const InputEvent& e) override { events.push_back(e); }
+    const InputEvent* Find(InputEventType type) const {
+        for (const auto& e : events)
+            if (e.type == type) return &e;
+        return nullptr;
+    }
+};
+
+void Push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
+
+}  // namespace
+
+TEST_F(WindowScene, DeviceEventsReachEverySinkAndTheWindowReactsToF11AndClosing) {
+    RecordingSink first, second;
+    window->AddInputSink(&first);
+    window->AddInputSink(&second);
+    t.Frames(1);
+    ASSERT_FALSE(first.events.empty());
+    EXPECT_EQ(first.events[0].type, InputEventType::WindowResized);  // the size, at start-up
+    EXPECT_EQ(first.events[0].width, window->DrawableWidth());
+    EXPECT_EQ(first.events[0].height, window->DrawableHeight());
+    first.events.clear();
+    second.events.clear();
+
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.sym = SDLK_w;
+    Push(key);
+    SDL_Event text{};
+    text.type = SDL_TEXTINPUT;
+    std::strcpy(text.text.text, "Жы");
+    Push(text);
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.x = 120;
+    motion.motion.y = 45;
+    Push(motion);
+    SDL_Event press{};
+    press.type = SDL_MOUSEBUTTONDOWN;
+    press.button.button = SDL_BUTTON_RIGHT;
+    press.button.x = 121;
+    press.button.y = 46;
+    Push(press);
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.preciseY = -2.0f;
+    Push(wheel);
+    t.Frames(1);
+
+    ASSERT_EQ(first.events.size(), second.events.size());
+    const InputEvent* down = first.Find(InputEventType::KeyDown);
+    ASSERT_TRUE(down);
+    EXPECT_STREQ(down->name, "W");
+    const InputEvent* typed = first.Find(InputEventType::TextInput);
+    ASSERT_TRUE(typed);
+    EXPECT_STREQ(typed->name, "Жы");
+    const InputEvent* moved = first.Find(InputEventType::MouseMove);
+    ASSERT_TRUE(moved);
+    EXPECT_FLOAT_EQ(moved->x, 120);
+    EXPECT_FLOAT_EQ(moved->y, 45);
+    const InputEvent* clicked = first.Find(InputEventType::MouseButtonDown);
+    ASSERT_TRUE(clicked);
+    EXPECT_EQ(clicked->button, MouseButton::Right);
+    EXPECT_FLOAT_EQ(clicked->x, 121);
+    const InputEvent* scrolled = first.Find(InputEventType::MouseWheel);
+    ASSERT_TRUE(scrolled);
+    EXPECT_FLOAT_EQ(scrolled->wheel, -2.0f);
+
+    // F11 switches fullscreen in the window and is still passed on.
+    const bool wasFullscreen = window->IsFullscreen();
+    first.events.clear();
+    SDL_Event f11{};
+    f11.type = SDL_KEYDOWN;
+    f11.key.keysym.sym = SDLK_F11;
+    Push(f11);
+    t.Frames(1);
+    EXPECT_NE(window->IsFullscreen(), wasFullscreen);
+    ASSERT_TRUE(first.Find(InputEventType::KeyDown));
+    EXPECT_STREQ(first.Find(InputEventType::KeyDown)->name, "F11");
+
+    // A removed sink hears nothing more; closing the window quits the runtime.
+    window->RemoveInputSink(&second);
+    second.events.clear();
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    Push(quit);
+    EXPECT_FALSE(runtime.QuitRequested());
+    t.runtime.Frame(1.0f / 60.0f);
+    EXPECT_TRUE(runtime.QuitRequested());
+    EXPECT_TRUE(second.events.empty());
+}
+
+TEST_F(WindowScene, FrameCapAndFrameTimes) {
+    window->SetTargetFrameRate(30);
+    EXPECT_EQ(window->TargetFrameRate(), 30);
+    window->WaitForNextFrame();
+    const Uint64 start = SDL_GetPerformanceCounter();
+    float total = 0;
+    for (int i = 0; i < 6; ++i) total += window->WaitForNextFrame();
+    const double elapsed = static_cast<double>(SDL_GetPerformanceCounter() - start) / SDL_GetPerformanceFrequency();
+    EXPECT_GE(elapsed, 6.0 / 30.0 - 0.01);  // six frames at 30 per second take at least 0.2 s
+    EXPECT_NEAR(total, elapsed, 0.03);      // and the frame times add up to the time that passed
+    window->SetTargetFrameRate(0);
+    const float uncapped = window->WaitForNextFrame();
+    EXPECT_LT(uncapped, 0.02f);
+    SDL_Delay(150);
+    EXPECT_FLOAT_EQ(window->WaitForNextFrame(), 0.1f);  // a stall is capped
+}
+
+TEST_F(WindowScene, DrawingTwoHundredObjectsAllocatesNothingOnceSettled) {
+    Testing::ShowcaseScene scene;
+    scene.Build(runtime);
+    for (int i = 0; i < 200; ++i) {
+        SceneObject& o = runtime.CreateObject("Prop");
+        o.SetPosition({static_cast<float>(i % 20) * 0.7f - 7.0f, 0.3f, static_cast<float>(i / 20) * 0.9f - 2.0f});
+        auto* r = o.AddComponent<MeshRenderer>();
+        r->Mesh = static_cast<MeshKind>(i % 8);
+        r->Size = {0.4f, 0.6f, 0.4f};
+        r->Material.Color = Color::FromHex(0x3366CC + static_cast<uint32_t>(i) * 977);
+        if (i % 4 == 0) r->Material.SetFloat("_Transparency", 0.6f);
+        if (i % 5 == 0) o.AddComponent<BlobShadow>()->Radius = 0.3f;
+        if (i % 25 == 0) {
+            auto* burst = o.AddComponent<ParticleBurst>();
+            burst->Loop = true;
+            burst->Play();
+        }
+    }
+    for (int i = 0; i < 60; ++i) t.Frames(1);
+    EXPECT_GE(renderer.LastDrawList().opaque.size() + renderer.LastDrawList().transparent.size(), 150u);
+    Shoot("crowd");
+
+    counting = true;
+    probe = new int(1);  // the counter works (through a volatile, so the pair cannot be dropped)
+    delete probe;
+    counting = false;
+    ASSERT_EQ(allocations.exchange(0), 1u);
+    counting = true;
+    for (int i = 0; i < 60; ++i) runtime.Frame(1.0f / 60.0f);
+    counting = false;
+    EXPECT_EQ(allocations.load(), 0u);
+}
