@@ -48,7 +48,7 @@ bool IsDamageCode(int code) {
 
 class Statement {
 public:
-    Statement(sqlite3* db, const char* sql) : db(db) {
+    Statement(sqlite3* db, const char* sql) {
         const int rc = sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
         if (rc != SQLITE_OK) Throw(db, rc, std::string("cannot prepare '") + sql + "'");
     }
@@ -65,7 +65,6 @@ public:
     }
 
 private:
-    sqlite3* db;
     sqlite3_stmt* statement = nullptr;
 };
 

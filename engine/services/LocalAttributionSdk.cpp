@@ -45,8 +45,8 @@ bool IsInstallationId(const std::string& text) {
 
 }  // namespace
 
-LocalAttributionSdk::LocalAttributionSdk(const std::filesystem::path& dataFolder, const IClock& clock)
-    : folder(dataFolder), clock(clock) {}
+LocalAttributionSdk::LocalAttributionSdk(const std::filesystem::path& dataFolder, std::function<DateTime()> now)
+    : folder(dataFolder), now(std::move(now)) {}
 
 void LocalAttributionSdk::LoadRecord() {
     if (loaded) return;
@@ -110,7 +110,7 @@ void LocalAttributionSdk::Start(std::string_view key, std::string_view callbackO
     GetInstallationId();
     callbackObject = std::string(callbackObjectName);
     const bool first = startCount == 0;
-    if (first) firstStart = XmlText::FormatDateTime(clock.Now());
+    if (first) firstStart = XmlText::FormatDateTime(now());
     ++startCount;
     SaveRecord();
     started = true;

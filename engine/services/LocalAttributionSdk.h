@@ -1,15 +1,15 @@
 #pragma once
 #include <filesystem>
+#include <functional>
 #include <string>
 
+#include "engine/core/DateTime.h"
 #include "engine/core/RuntimeSystem.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/services/IAttributionSdk.h"
 #include "engine/services/ServiceEvent.h"
 
 namespace Engine {
-
-class IClock;
 
 // The attribution SDK of the desktop build. There is no store to attribute installs to, so it
 // keeps the installation's record in the data folder ("attribution.json": a random
@@ -20,7 +20,8 @@ class LocalAttributionSdk final : public IAttributionSdk, public RuntimeSystem {
 public:
     static constexpr const char* FileName = "attribution.json";
 
-    LocalAttributionSdk(const std::filesystem::path& dataFolder, const IClock& clock);
+    // `now` gives the local date and time (the runtime's clock, asked at each use).
+    LocalAttributionSdk(const std::filesystem::path& dataFolder, std::function<DateTime()> now);
 
     void SetDeveloperKey(std::string key) override { developerKey = std::move(key); }
     std::string GetInstallationId() override;
@@ -44,7 +45,7 @@ private:
     void SaveRecord();
 
     DataFolder folder;
-    const IClock& clock;
+    std::function<DateTime()> now;
     std::string developerKey;
     std::string customerUserId;
     std::string appId;

@@ -81,32 +81,33 @@ void RemoteSettings::StartWorker() {
     // The previous worker posted its completion before ending; joining it is immediate.
     if (worker.joinable()) worker.join();
     const std::string source = options.Source;
-    if (source.empty()) {
-        queue.Post([this] {
-            Outcome outcome;
-            Complete(outcome);
-        });
+    if (!HttpClient::IsHttpUrl(source)) {
+        // No source, another scheme, or a local file: answered at once (a file is small and
+        // local), and delivered at the next frame like any completion, so a headless run with
+        // a settings file sees its values in the same frame every time.
+        auto outcome = std::make_shared<Outcome>();
+        if (source.find("://") != std::string::npos) {
+            outcome->error = "only http and https addresses or file paths are accepted as a source";
+        } else if (!source.empty()) {
+            if (auto bytes = ReadSourceFile(source, options.MaxBodyBytes, outcome->error)) {
+                std::string parseError;
+                outcome->document = RemoteSettingsDocument::Parse(*bytes, &parseError);
+                if (!outcome->document) outcome->error = "the document was refused: " + parseError;
+            }
+        }
+        queue.Post([this, outcome] { Complete(*outcome); });
         return;
     }
     const HttpClient::Limits limits{options.ConnectTimeoutSeconds, options.TotalTimeoutSeconds, options.MaxBodyBytes};
     worker = std::thread([this, source, limits] {
         auto outcome = std::make_shared<Outcome>();
-        std::optional<std::string> bytes;
-        if (HttpClient::IsHttpUrl(source)) {
-            auto response = HttpClient::Get(source, limits, &cancel);
-            if (response.Ok)
-                bytes = std::move(response.Body);
-            else
-                outcome->error = response.Error;
-        } else if (source.find("://") != std::string::npos) {
-            outcome->error = "only http and https addresses or file paths are accepted as a source";
-        } else {
-            bytes = ReadSourceFile(source, limits.MaxBodyBytes, outcome->error);
-        }
-        if (bytes) {
+        auto response = HttpClient::Get(source, limits, &cancel);
+        if (response.Ok) {
             std::string parseError;
-            outcome->document = RemoteSettingsDocument::Parse(*bytes, &parseError);
+            outcome->document = RemoteSettingsDocument::Parse(response.Body, &parseError);
             if (!outcome->document) outcome->error = "the document was refused: " + parseError;
+        } else {
+            outcome->error = response.Error;
         }
         queue.Post([this, outcome] { Complete(*outcome); });
     });

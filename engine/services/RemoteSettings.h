@@ -16,9 +16,10 @@
 
 namespace Engine {
 
-// The remote settings service: balance values tuned after release. A fetch reads the source
-// (a JSON file, or an http(s) URL within its time limits) on a worker thread; its completion is
-// delivered on the main thread, from this system's input hook, to every subscriber with
+// The remote settings service: balance values tuned after release. A fetch reads the source: an
+// http(s) URL on a worker thread within its time limits, or a local JSON file at once. Its
+// completion is delivered on the main thread, from this system's input hook of a later frame
+// (the next one for a file), never inside Fetch, to every subscriber with
 // `updated` = true when a new document replaced the values, false otherwise (no source, network
 // failure, refused document: the previous values, at first none, stay).
 //

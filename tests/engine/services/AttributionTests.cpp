@@ -22,7 +22,7 @@ TEST(Attribution, StartUpStepsKeepOneInstallationIdAndCountStarts) {
     Engine::FakeClock clock(Engine::DateTime::FromCivil(2024, 5, 1, 9, 0, 0, 0, 120));
     std::string id;
     {
-        LocalAttributionSdk sdk(dir.Path(), clock);
+        LocalAttributionSdk sdk(dir.Path(), [&] { return clock.Now(); });
         std::vector<bool> conversions;
         sdk.OnInstallConversion.Subscribe([&](bool first) { conversions.push_back(first); });
         StartUp(sdk, "thicketDevAttribution0");
@@ -36,7 +36,7 @@ TEST(Attribution, StartUpStepsKeepOneInstallationIdAndCountStarts) {
         sdk.Start("thicketDevAttribution0", "AttributionCallbacks");  // once per run
         EXPECT_EQ(conversions.size(), 1u);
     }
-    LocalAttributionSdk sdk(dir.Path(), clock);
+    LocalAttributionSdk sdk(dir.Path(), [&] { return clock.Now(); });
     std::vector<bool> conversions;
     sdk.OnInstallConversion.Subscribe([&](bool first) { conversions.push_back(first); });
     StartUp(sdk, "thicketDevAttribution0");
@@ -54,7 +54,7 @@ TEST(Attribution, AStartWithoutTheRightKeyOrAppIdIsRefused) {
     Testing::TempDir dir;
     Engine::FakeClock clock(Engine::DateTime::FromCivil(2024, 5, 1));
     Testing::LogCapture log;
-    LocalAttributionSdk sdk(dir.Path(), clock);
+    LocalAttributionSdk sdk(dir.Path(), [&] { return clock.Now(); });
     sdk.SetDeveloperKey("right");
     sdk.SetAppId("org.thicket.game");
     sdk.Start("wrong", "Callbacks");
@@ -66,7 +66,7 @@ TEST(Attribution, AStartWithoutTheRightKeyOrAppIdIsRefused) {
     for (const auto& [level, line] : log.Lines()) EXPECT_EQ(line.find("wrong"), std::string::npos) << line;
     // A damaged record is replaced, not trusted.
     Engine::DataFolder(dir.Path()).WriteFileAtomically(LocalAttributionSdk::FileName, "{\"installationId\": \"../../x\"}");
-    LocalAttributionSdk again(dir.Path(), clock);
+    LocalAttributionSdk again(dir.Path(), [&] { return clock.Now(); });
     EXPECT_EQ(again.GetInstallationId().size(), 36u);
 }
 
