@@ -20,7 +20,8 @@ public:
     float FieldOfView = 50.0f;
     float NearClip = 0.3f;
     float FarClip = 300.0f;
-    ::Engine::Color ClearColor{0.53f, 0.70f, 0.80f, 1};
+    static constexpr ::Engine::Color DefaultClearColor{0.53f, 0.70f, 0.80f, 1};
+    ::Engine::Color ClearColor = DefaultClearColor;
     bool Orthographic = false;
     // Half the visible height in world units (orthographic).
     float OrthographicSize = 10.0f;

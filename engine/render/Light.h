@@ -9,10 +9,14 @@ namespace Engine {
 // so shaded sides never go black. The renderer uses the first enabled light.
 class Light : public Component {
 public:
-    ::Engine::Color Color{1.0f, 0.96f, 0.88f, 1};
+    static constexpr ::Engine::Color DefaultColor{1.0f, 0.96f, 0.88f, 1};
+    static constexpr ::Engine::Color DefaultAmbientSky{0.55f, 0.62f, 0.72f, 1};
+    static constexpr ::Engine::Color DefaultAmbientGround{0.32f, 0.30f, 0.27f, 1};
+
+    ::Engine::Color Color = DefaultColor;
     float Intensity = 1.0f;
-    ::Engine::Color AmbientSky{0.55f, 0.62f, 0.72f, 1};
-    ::Engine::Color AmbientGround{0.32f, 0.30f, 0.27f, 1};
+    ::Engine::Color AmbientSky = DefaultAmbientSky;
+    ::Engine::Color AmbientGround = DefaultAmbientGround;
     float AmbientIntensity = 1.0f;
 
     void VisitFields(FieldVisitor& v) override;

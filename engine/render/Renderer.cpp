@@ -176,7 +176,7 @@ const DrawList& Renderer::BuildDrawList(const Camera* camera) {
         list.cameraRight = rotation * Vector3::Right();
         list.cameraUp = rotation * Vector3::Up();
         list.cameraForward = rotation * Vector3::Forward();
-        list.clearColor = Camera().ClearColor;
+        list.clearColor = Camera::DefaultClearColor;
     }
     list.viewProjection = list.projection * list.view;
     const Frustum frustum(list.viewProjection);
@@ -188,11 +188,10 @@ const DrawList& Renderer::BuildDrawList(const Camera* camera) {
         list.ambientSky = Scaled(light->AmbientSky, std::max(0.0f, light->AmbientIntensity));
         list.ambientGround = Scaled(light->AmbientGround, std::max(0.0f, light->AmbientIntensity));
     } else {
-        const Light defaults;
         list.lightDirection = Vector3{0.35f, -1.0f, 0.45f}.Normalized();
-        list.lightColor = defaults.Color;
-        list.ambientSky = defaults.AmbientSky;
-        list.ambientGround = defaults.AmbientGround;
+        list.lightColor = Light::DefaultColor;
+        list.ambientSky = Light::DefaultAmbientSky;
+        list.ambientGround = Light::DefaultAmbientGround;
     }
 
     // ---- Meshes ----

@@ -110,3 +110,16 @@ TEST(DrawAllocation, TwoHundredObjectsDrawWithoutAllocating) {
     EXPECT_EQ(allocations.load(), 0u);
     EXPECT_GT(drawn, 0u);
 }
+
+TEST(DrawAllocation, TheDefaultViewAndLightAllocateNothingEither) {
+    Testing::TestRuntime t{THICKET_TEST_DATA_DIR "/render"};
+    Renderer& renderer = t.runtime.AddSystem<Renderer>(t.runtime);
+    for (int i = 0; i < 20; ++i) t.runtime.CreateObject("Box").AddComponent<MeshRenderer>();
+    renderer.BuildDrawList();
+    allocations = 0;
+    counting = true;
+    for (int i = 0; i < 10; ++i) renderer.BuildDrawList();
+    counting = false;
+    EXPECT_EQ(allocations.load(), 0u);
+    EXPECT_EQ(renderer.LastDrawList().opaque.size(), 20u);
+}
