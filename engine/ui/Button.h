@@ -1,7 +1,7 @@
 #pragma once
 #include <vector>
 
-#include "engine/core/Component.h"
+#include "engine/ui/UiBehaviour.h"
 #include "engine/core/Ref.h"
 #include "engine/math/Color.h"
 #include "engine/ui/IPointerClickHandler.h"
@@ -22,8 +22,9 @@ class Graphic;
 // The target graphic (by default the graphic on the button's own object) is tinted by the state:
 // NormalColor, PressedColor while held, DisabledColor when not interactable. The tint multiplies
 // the graphic's own Color at draw time; Color itself is left alone.
-class Button : public Component, public IPointerDownHandler, public IPointerUpHandler, public IPointerClickHandler {
+class Button : public UiBehaviour, public IPointerDownHandler, public IPointerUpHandler, public IPointerClickHandler {
 public:
+    Button() : UiBehaviour(UiKind::Button) {}
     UiEvent<> OnClick;
 
     bool Interactable() const { return interactable; }

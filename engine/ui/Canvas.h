@@ -2,7 +2,7 @@
 #include <array>
 #include <utility>
 
-#include "engine/core/Component.h"
+#include "engine/ui/UiBehaviour.h"
 #include "engine/math/Vector2.h"
 
 namespace Engine {
@@ -30,8 +30,9 @@ constexpr auto EnumNames(RenderMode) {
 //
 // World space: the canvas object's own RectTransform gives the size and pivot; it needs the
 // camera (UiSystem::SetWorldToScreen) and is drawn beneath every screen-space canvas.
-class Canvas : public Component {
+class Canvas : public UiBehaviour {
 public:
+    Canvas() : UiBehaviour(UiKind::Canvas) {}
     RenderMode Mode = RenderMode::ScreenSpace;
     Vector2 ReferenceResolution{1280.0f, 720.0f};
     float MatchWidthOrHeight = 0.5f;

@@ -1,12 +1,12 @@
 #pragma once
-#include "engine/core/Component.h"
+#include "engine/ui/UiBehaviour.h"
 #include "engine/math/Color.h"
 
 namespace Engine {
 
 // Anything a widget draws (an image or a text): its colour and whether it catches the pointer.
 // Pointer events go to the topmost active and enabled graphic whose RaycastTarget is set.
-class Graphic : public Component {
+class Graphic : public UiBehaviour {
 public:
     Engine::Color Color = Engine::Color::White();
     bool RaycastTarget = true;
@@ -17,6 +17,9 @@ public:
     Engine::Color DrawColor() const;
     void SetTint(Engine::Color value) { tint = value; }
     Engine::Color Tint() const { return tint; }
+
+protected:
+    explicit Graphic(UiKind kind) : UiBehaviour(kind) {}
 
 private:
     Engine::Color tint = Engine::Color::White();

@@ -37,6 +37,7 @@ constexpr auto EnumNames(FillMethod) {
 // CornerRadius canvas units. The object's rotation about its forward axis turns the drawing.
 class Image : public Graphic {
 public:
+    Image() : Graphic(UiKind::Image) {}
     std::string Sprite;
     std::string Icon;
     ImageType Type = ImageType::Simple;

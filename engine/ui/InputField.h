@@ -2,7 +2,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/core/Component.h"
+#include "engine/ui/UiBehaviour.h"
 #include "engine/core/Ref.h"
 #include "engine/ui/IPointerClickHandler.h"
 #include "engine/ui/UiEvent.h"
@@ -19,8 +19,9 @@ class Text;
 // (also by pressing anywhere else or selecting another widget) raises OnEndEdit with the text;
 // hiding, disabling or destroying the field ends editing without it.
 // The field shows its text in TextComponent and shows Placeholder only while the text is empty.
-class InputField : public Component, public IPointerClickHandler {
+class InputField : public UiBehaviour, public IPointerClickHandler {
 public:
+    InputField() : UiBehaviour(UiKind::InputField) {}
     UiEvent<const std::string&> OnEndEdit;
     UiEvent<const std::string&> OnValueChanged;
 

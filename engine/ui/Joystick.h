@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/core/Component.h"
+#include "engine/ui/UiBehaviour.h"
 #include "engine/core/Ref.h"
 #include "engine/math/Vector2.h"
 #include "engine/ui/IDragHandler.h"
@@ -25,8 +25,9 @@ class RectTransform;
 //
 // Keyboard and gamepad: SetExternalInput gives the stick an input that is used while no pointer
 // holds it (the handle shows it too); it stays until changed.
-class Joystick : public Component, public IPointerDownHandler, public IPointerUpHandler, public IDragHandler {
+class Joystick : public UiBehaviour, public IPointerDownHandler, public IPointerUpHandler, public IDragHandler {
 public:
+    Joystick() : UiBehaviour(UiKind::Joystick) {}
     // Fraction of the full push inside which Direction() reads zero and a release may be a tap.
     float DeadZone = 0.1f;
     // How far the handle travels, as a fraction of the background's radius.

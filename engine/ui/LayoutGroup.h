@@ -2,7 +2,7 @@
 #include <array>
 #include <utility>
 
-#include "engine/core/Component.h"
+#include "engine/ui/UiBehaviour.h"
 #include "engine/ui/Rect.h"
 #include "engine/ui/TextAnchor.h"
 
@@ -22,8 +22,9 @@ constexpr auto EnumNames(LayoutAxis) {
 // ExpandChildren stretches each child across the other axis. FitContent makes the object's own
 // size along the axis exactly what the line needs (a scroll view's content, a killfeed).
 // The group owns its children's anchors, pivots and positions; the layout applies it every pass.
-class LayoutGroup : public Component {
+class LayoutGroup : public UiBehaviour {
 public:
+    LayoutGroup() : UiBehaviour(UiKind::LayoutGroup) {}
     LayoutAxis Axis = LayoutAxis::Vertical;
     float Spacing = 0.0f;
     float PaddingLeft = 0.0f, PaddingRight = 0.0f, PaddingTop = 0.0f, PaddingBottom = 0.0f;

@@ -1,10 +1,13 @@
 #pragma once
-#include "engine/core/Component.h"
+#include "engine/ui/UiBehaviour.h"
 
 namespace Engine {
 
 // Clips everything below this object to its rectangle, for drawing and for pointer hits
 // (the viewport of a scroll view).
-class RectMask : public Component {};
+class RectMask : public UiBehaviour {
+public:
+    RectMask() : UiBehaviour(UiKind::RectMask) {}
+};
 
 }  // namespace Engine

@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/core/Component.h"
+#include "engine/ui/UiBehaviour.h"
 #include "engine/math/Vector2.h"
 #include "engine/ui/Rect.h"
 
@@ -15,8 +15,9 @@ namespace Engine {
 //
 // The computed rectangles are refreshed by the UI system whenever it lays out (each drawn frame
 // and before each pointer press or release).
-class RectTransform : public Component {
+class RectTransform : public UiBehaviour {
 public:
+    RectTransform() : UiBehaviour(UiKind::RectTransform) {}
     Vector2 AnchorMin{0.5f, 0.5f};
     Vector2 AnchorMax{0.5f, 0.5f};
     Vector2 Pivot{0.5f, 0.5f};

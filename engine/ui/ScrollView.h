@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/core/Component.h"
+#include "engine/ui/UiBehaviour.h"
 #include "engine/core/Ref.h"
 #include "engine/math/Vector2.h"
 #include "engine/ui/IBeginDragHandler.h"
@@ -20,9 +20,10 @@ class RectTransform;
 // Normalised positions: horizontal 0 shows the content's left edge, 1 its right edge; vertical
 // 0 its bottom edge, 1 its top edge. Content that fits the viewport reads 0 and stays at its
 // left and top edges.
-class ScrollView : public Component, public IBeginDragHandler, public IDragHandler, public IEndDragHandler,
+class ScrollView : public UiBehaviour, public IBeginDragHandler, public IDragHandler, public IEndDragHandler,
                    public IScrollHandler {
 public:
+    ScrollView() : UiBehaviour(UiKind::ScrollView) {}
     Ref<RectTransform> Content;
     Ref<RectTransform> Viewport;
     bool Horizontal = true;

@@ -2,7 +2,7 @@
 #include <array>
 #include <utility>
 
-#include "engine/core/Component.h"
+#include "engine/ui/UiBehaviour.h"
 #include "engine/core/Ref.h"
 #include "engine/ui/IDragHandler.h"
 #include "engine/ui/IPointerDownHandler.h"
@@ -26,8 +26,9 @@ constexpr auto EnumNames(SliderDirection) {
 // layout, so a fill's AnchoredPosition and SizeDelta stay the designer's (usually zero).
 // The value is always clamped to the range; changing the range clamps it again. When
 // Interactable, pressing and dragging on the slider sets the value.
-class Slider : public Component, public IPointerDownHandler, public IDragHandler {
+class Slider : public UiBehaviour, public IPointerDownHandler, public IDragHandler {
 public:
+    Slider() : UiBehaviour(UiKind::Slider) {}
     // Raised with the new value whenever it changes (not when it is set to what it was).
     UiEvent<float> OnValueChanged;
 

@@ -14,7 +14,7 @@ namespace Engine {
 // of the button under it.
 class Text : public Graphic {
 public:
-    Text() { RaycastTarget = false; }
+    Text() : Graphic(UiKind::Text) { RaycastTarget = false; }
 
     const std::string& GetText() const { return text; }
     void SetText(std::string_view value) { text.assign(value.data(), value.size()); }

@@ -14,12 +14,44 @@
 
 namespace Engine {
 
+// The engine widget components of one object, found in one pass (enabled ones only, except the
+// canvas, whose disabled state hides the subtree).
+struct UiParts {
+    RectTransform* rect = nullptr;
+    Canvas* canvas = nullptr;
+    LayoutGroup* group = nullptr;
+    RectMask* mask = nullptr;
+    Slider* slider = nullptr;
+    Button* button = nullptr;
+    ScrollView* scroll = nullptr;
+};
+
 namespace {
 
 template <class T>
-T* Enabled(const SceneObject& object) {
-    T* t = object.GetComponent<T>();
-    return t && t->Enabled() ? t : nullptr;
+void Keep(T*& slot, Component* c) {
+    if (!slot) slot = static_cast<T*>(c);
+}
+
+UiParts PartsOf(const SceneObject& object) {
+    UiParts p;
+    for (size_t i = 0; i < object.ComponentCount(); ++i) {
+        Component* c = object.ComponentAt(i);
+        auto* u = dynamic_cast<UiBehaviour*>(c);
+        if (!u || u->IsDestroyed()) continue;
+        const bool on = u->Enabled();
+        switch (u->Kind()) {
+            case UiKind::RectTransform: Keep(p.rect, u); break;
+            case UiKind::Canvas: Keep(p.canvas, u); break;
+            case UiKind::LayoutGroup: if (on) Keep(p.group, u); break;
+            case UiKind::RectMask: if (on) Keep(p.mask, u); break;
+            case UiKind::Slider: if (on) Keep(p.slider, u); break;
+            case UiKind::Button: if (on) Keep(p.button, u); break;
+            case UiKind::ScrollView: if (on) Keep(p.scroll, u); break;
+            default: break;
+        }
+    }
+    return p;
 }
 
 }  // namespace
@@ -54,18 +86,19 @@ void UiLayout::Build(const std::vector<Canvas*>& canvases, float screenWidth, fl
             xf = {o.x, o.y, k, -k};
         }
         scrollDepth = 0;
-        Emit(host, rect, local, xf, screen, true);
+        Emit(host, PartsOf(host), local, xf, screen, true);
     }
 }
 
 void UiLayout::Visit(SceneObject& object, const Rect& parent, const Xf& parentXf, const Rect& clip) {
-    if (const Canvas* nested = object.GetComponent<Canvas>(); nested && !nested->Enabled()) return;
-    RectTransform* rect = object.GetComponent<RectTransform>();
+    const UiParts parts = PartsOf(object);
+    if (parts.canvas && !parts.canvas->Enabled()) return;
+    RectTransform* rect = parts.rect;
     if (!rect) {
-        Emit(object, nullptr, parent, parentXf, clip, false);
+        Emit(object, parts, parent, parentXf, clip, false);
         return;
     }
-    if (const LayoutGroup* group = Enabled<LayoutGroup>(object); group && group->FitContent) {
+    if (const LayoutGroup* group = parts.group; group && group->FitContent) {
         // The size along the axis becomes what the children need (minus any stretch).
         const bool vertical = group->Axis == LayoutAxis::Vertical;
         const float span = vertical ? (rect->AnchorMax.y - rect->AnchorMin.y) * parent.height
@@ -85,26 +118,27 @@ void UiLayout::Visit(SceneObject& object, const Rect& parent, const Xf& parentXf
         xf.sx *= scale.x;
         xf.sy *= scale.y;
     }
-    Emit(object, rect, local, xf, clip, false);
+    Emit(object, parts, local, xf, clip, false);
 }
 
-void UiLayout::Emit(SceneObject& object, RectTransform* rect, const Rect& local, const Xf& xf, Rect clip, bool root) {
+void UiLayout::Emit(SceneObject& object, const UiParts& parts, const Rect& local, const Xf& xf, Rect clip, bool root) {
     const Rect screen = Rect::MinMax(xf.ox + xf.sx * local.x, xf.oy + xf.sy * local.y, xf.ox + xf.sx * local.XMax(),
                                      xf.oy + xf.sy * local.YMax());
     const Vector2 ppu{std::fabs(xf.sx), std::fabs(xf.sy)};
+    RectTransform* rect = parts.rect;
     if (rect) {
         rect->layoutRect = local;
         rect->screenRect = screen;
         rect->pixelsPerUnit = ppu;
         rect->laidOutPass = RectTransform::currentPass;
     }
-    if (Enabled<RectMask>(object)) clip = Rect::Intersection(clip, screen);
+    if (parts.mask) clip = Rect::Intersection(clip, screen);
 
     // Widgets that drive other rectangles do it before those are laid out.
-    if (Slider* slider = Enabled<Slider>(object)) slider->UpdateVisuals();
-    if (Button* button = Enabled<Button>(object))
-        if (Graphic* target = button->ResolvedTargetGraphic()) target->SetTint(button->CurrentTint());
-    if (const LayoutGroup* group = Enabled<LayoutGroup>(object)) group->Arrange(local);
+    if (parts.slider) parts.slider->UpdateVisuals();
+    if (parts.button)
+        if (Graphic* target = parts.button->ResolvedTargetGraphic()) target->SetTint(parts.button->CurrentTint());
+    if (parts.group) parts.group->Arrange(local);
 
     UiNode node;
     node.object = &object;
@@ -116,8 +150,8 @@ void UiLayout::Emit(SceneObject& object, RectTransform* rect, const Rect& local,
     nodes.push_back(node);
 
     bool pushed = false;
-    if (ScrollView* scroll = Enabled<ScrollView>(object); scroll && scrollDepth < MaxScrollDepth) {
-        scrollStack[scrollDepth++] = scroll;
+    if (parts.scroll && scrollDepth < MaxScrollDepth) {
+        scrollStack[scrollDepth++] = parts.scroll;
         pushed = true;
     }
     for (size_t i = 0; i < object.ChildCount(); ++i) {
@@ -134,8 +168,10 @@ SceneObject* UiLayout::Raycast(Vector2 p) const {
         SceneObject& o = *n.object;
         if (o.IsDestroyed() || !o.ActiveInHierarchy()) continue;
         for (size_t c = 0; c < o.ComponentCount(); ++c) {
-            const auto* g = dynamic_cast<const Graphic*>(o.ComponentAt(c));
-            if (g && g->RaycastTarget && g->IsActiveAndEnabled()) return &o;
+            const auto* u = dynamic_cast<const UiBehaviour*>(o.ComponentAt(c));
+            if (!u || (u->Kind() != UiKind::Image && u->Kind() != UiKind::Text)) continue;
+            const auto* g = static_cast<const Graphic*>(u);
+            if (g->RaycastTarget && g->IsActiveAndEnabled()) return &o;
         }
     }
     return nullptr;

@@ -13,6 +13,7 @@ class Canvas;
 class RectTransform;
 class SceneObject;
 class ScrollView;
+struct UiParts;
 
 // One laid-out widget object, in drawing order (canvases by order, then hierarchy pre-order).
 struct UiNode {
@@ -46,7 +47,7 @@ private:
         float ox = 0, oy = 0, sx = 1, sy = 1;
     };
     void Visit(SceneObject& object, const Rect& parent, const Xf& parentXf, const Rect& clip);
-    void Emit(SceneObject& object, RectTransform* rect, const Rect& local, const Xf& xf, Rect clip, bool root);
+    void Emit(SceneObject& object, const UiParts& parts, const Rect& local, const Xf& xf, Rect clip, bool root);
 
     std::vector<UiNode> nodes;
     static constexpr int MaxScrollDepth = 16;

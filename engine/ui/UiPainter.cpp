@@ -691,10 +691,10 @@ void UiPainter::BuildFrame(const std::vector<UiNode>& nodes, const FrameInput& i
         }
         SceneObject& o = *node.object;
         for (size_t i = 0; i < o.ComponentCount(); ++i) {
-            Component* c = o.ComponentAt(i);
+            const auto* c = dynamic_cast<const UiBehaviour*>(o.ComponentAt(i));
             if (!c || !c->Enabled() || c->IsDestroyed()) continue;
-            if (const auto* image = dynamic_cast<const Image*>(c)) m.DrawImage(node, *image);
-            else if (const auto* text = dynamic_cast<const Text*>(c)) m.DrawText(node, *text);
+            if (c->Kind() == UiKind::Image) m.DrawImage(node, *static_cast<const Image*>(c));
+            else if (c->Kind() == UiKind::Text) m.DrawText(node, *static_cast<const Text*>(c));
         }
     }
     m.dl->PopClipRect();

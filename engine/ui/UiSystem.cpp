@@ -103,7 +103,9 @@ UiSystem::~UiSystem() = default;
 
 void UiSystem::Draw() {
     // In a window the overlay pass builds the frame with the drawable's size.
-    if (!painter->Attached()) BuildFrame(screenWidth, screenHeight);
+    if (painter->Attached()) return;
+    if (DrawHeadless) BuildFrame(screenWidth, screenHeight);
+    else LayoutNow();
 }
 
 void UiSystem::AttachGraphics() { painter->Attach(); }

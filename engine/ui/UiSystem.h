@@ -49,6 +49,9 @@ public:
     UiSystem& operator=(const UiSystem&) = delete;
 
     // ---- Frame hooks ----
+    // Without a window: lays out and builds the draw lists (false: only lays out, for long
+    // simulations that nobody looks at).
+    bool DrawHeadless = true;
     void Draw() override;
     void AttachGraphics() override;
     void DetachGraphics() override;

@@ -8,6 +8,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/data/TreeBuilder.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Joystick.h"
@@ -90,6 +91,45 @@ TEST(UiTemplateTest, ABadLayoutNamesTheFileTheObjectAndTheField) {
             EXPECT_NE(std::string(e.what()).find("Bad.json"), std::string::npos) << e.what();
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The project's own stick: cloned from "UI\Joystick" into a canvas, it answers a finger at once.
+TEST(UiTemplateTest, TheProjectStickTemplateWorksWhereverItIsCloned) {
+    Testing::TestRuntime t{THICKET_SOURCE_DATA_DIR};
+    UiSystem& ui = t.runtime.AddSystem<UiSystem>(t.runtime);
+    SceneObject& canvas = t.runtime.CreateObject("Canvas");
+    canvas.AddComponent<RectTransform>();
+    canvas.AddComponent<Canvas>();
+    SceneObject* stickTemplate = t.runtime.Resources().LoadTemplate("UI\\Joystick");
+    ASSERT_NE(stickTemplate, nullptr);
+    SceneObject& left = t.runtime.Instantiate(*stickTemplate, &canvas);
+    SceneObject& right = t.runtime.Instantiate(*stickTemplate, &canvas);
+    // The second one mirrored to the bottom-right corner, as a rotation stick.
+    auto* rightRect = right.GetComponent<RectTransform>();
+    rightRect->AnchorMin = rightRect->AnchorMax = {1, 0};
+    rightRect->AnchoredPosition = {-220, 220};
+    ui.LayoutNow();
+
+    auto* move = left.GetComponent<Joystick>();
+    auto* aim = right.GetComponent<Joystick>();
+    EXPECT_EQ(move->Background.Get(), left.FindChild("Background")->GetComponent<RectTransform>());
+    // Background 220 wide: a radius of 110 pixels around (220, 500).
+    ui.PointerDown(0, {220 + 55, 500});
+    ui.PointerDown(1, {1280 - 220, 500 - 110});
+    EXPECT_NEAR(move->Horizontal(), 0.5f, 1e-4f);
+    EXPECT_NEAR(aim->Vertical(), 1.0f, 1e-4f);
+    EXPECT_EQ(aim->Horizontal(), 0.0f);
+    int taps = 0;
+    aim->OnTap.AddListener([&] { ++taps; });
+    ui.PointerUp(1, {1280 - 220, 500 - 110});
+    ui.PointerDown(1, {1280 - 220, 500});
+    ui.PointerUp(1, {1280 - 220, 500});
+    EXPECT_EQ(taps, 1);
+    ui.PointerUp(0, {220 + 55, 500});
 }
 
 }  // namespace
