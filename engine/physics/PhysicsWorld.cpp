@@ -1,5 +1,6 @@
 #include "engine/physics/PhysicsWorld.h"
 
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -12,8 +13,6 @@
 #include "engine/physics/Collision.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/WorldImpl.h"
-
-#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 namespace Engine::PhysicsDetail {
 

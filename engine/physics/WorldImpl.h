@@ -179,6 +179,7 @@ private:
     void NotifyCollision(Collider& self, Collider& other, Vector3 point, Vector3 normal, Vector3 relativeVelocity);
 
     std::vector<std::unique_ptr<Body>> bodies;
+    PairFilter filter;
 
 public:
     // Declared after the bodies so it goes first: Bullet's world lets go of its objects while
@@ -186,7 +187,6 @@ public:
     DynamicsWorld dynamics;
 
 private:
-    PairFilter filter;
     std::vector<Ref<Collider>> pending;
     uint32_t nextSerial = 1;
     std::array<uint32_t, 32> layerMeets{};
