@@ -217,4 +217,18 @@ bool DataFolder::RemoveFile(std::string_view name) const {
     return true;
 }
 
+std::size_t DataFolder::RemoveStaleTemporaries() const {
+    std::size_t removed = 0;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(root, ec)) {
+        const std::string name = entry.path().filename().string();
+        // ".<name>.tmp-<pid>-<n>", as WriteFileAtomically makes them; no valid name starts
+        // with a dot, so nothing else can match.
+        if (name.size() < 6 || name.front() != '.' || name.find(".tmp-") == std::string::npos) continue;
+        if (!entry.is_regular_file(ec)) continue;
+        if (std::filesystem::remove(entry.path(), ec)) ++removed;
+    }
+    return removed;
+}
+
 }  // namespace Engine

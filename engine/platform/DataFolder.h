@@ -53,6 +53,10 @@ public:
     // Renames one file of the folder to another name, replacing it. False when `from` is missing.
     bool RenameFile(std::string_view from, std::string_view to) const;
     bool RemoveFile(std::string_view name) const;
+    // Removes the temporaries of replacing writes that a killed process left behind. Only for
+    // the one game that owns the folder (it holds the preference store's lock), at start-up.
+    // Returns how many were removed.
+    std::size_t RemoveStaleTemporaries() const;
 
 private:
     std::filesystem::path root;

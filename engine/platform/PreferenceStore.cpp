@@ -331,7 +331,8 @@ bool PreferenceStore::Save() {
         const std::string message = std::string("cannot save the preference store (") + step +
                                     "): " + sqlite3_errmsg(d.db) + " [" + std::to_string(rc) + "]";
         if (!sqlite3_get_autocommit(d.db)) d.rollback->Run();
-        Debug::LogError(message);
+        if (!saveFailing) Debug::LogError(message + "; the changes are kept and saved with the next save");
+        saveFailing = true;
         return false;
     };
     if (const int rc = d.begin->Run(); rc != SQLITE_OK) return fail(rc, "begin");
@@ -369,6 +370,8 @@ bool PreferenceStore::Save() {
     if (const int rc = d.commit->Run(); rc != SQLITE_OK) return fail(rc, "commit");
     dirtyKeys.clear();
     clearAllPending = false;
+    if (saveFailing) Debug::Log("the preference store is saved again");
+    saveFailing = false;
     return true;
 }
 

@@ -81,6 +81,7 @@ private:
     std::map<std::string, Value, std::less<>> values;
     std::set<std::string, std::less<>> dirtyKeys;
     bool clearAllPending = false;
+    bool saveFailing = false;  // a failure is logged once, until a save succeeds again
     bool wasReset = false;
     std::filesystem::path damagedFile;
 };

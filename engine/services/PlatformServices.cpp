@@ -26,6 +26,8 @@ PlatformServices& PlatformServices::Install(Runtime& runtime, PlatformServicesOp
     auto& folder = runtime.AddSystem<DataFolder>(DataFolder::Resolve(options.DataFolder));
     folder.EnsureCreated();
     auto& preferences = runtime.AddSystem<PreferenceStore>(folder.Root());
+    // The store's lock makes this game the folder's only user: leftovers are nobody's.
+    folder.RemoveStaleTemporaries();
     auto& network = runtime.AddSystem<NetworkReachability>(config.Network);
     auto& remote = runtime.AddSystem<RemoteSettings>(config.Remote);
     auto& ads = runtime.AddSystem<SimulatedAdsProvider>(runtime, config.AdsSimulation);

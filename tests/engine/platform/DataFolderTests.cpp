@@ -66,6 +66,18 @@ TEST(DataFolder, AFailedWriteLeavesTheOldFileWhole) {
     EXPECT_EQ(entries, 2u);  // quests.xml and the folder: no temporary left
 }
 
+TEST(DataFolder, LeftoversOfAKilledWriteAreRemovedAtStartUp) {
+    Testing::TempDir dir;
+    const DataFolder folder(dir.Path());
+    folder.WriteFileAtomically("quests.xml", "whole");
+    std::ofstream(dir.Path() / ".quests.xml.tmp-4242-0") << "half";
+    std::ofstream(dir.Path() / ".keep") << "not ours";
+    EXPECT_EQ(folder.RemoveStaleTemporaries(), 1u);
+    EXPECT_EQ(folder.ReadFile("quests.xml"), "whole");
+    EXPECT_TRUE(std::filesystem::exists(dir.Path() / ".keep"));
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() / ".quests.xml.tmp-4242-0"));
+}
+
 TEST(DataFolder, RefusesNamesThatCouldLeaveTheFolder) {
     Testing::TempDir dir;
     const DataFolder folder(dir.Path());
