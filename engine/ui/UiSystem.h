@@ -58,6 +58,8 @@ public:
     void RenderOverlay(int drawableWidth, int drawableHeight) override;
 
     // ---- Screen and camera ----
+    // The drawable size in pixels; pointer positions are taken in the same pixels (the window
+    // gives both in window pixels, which match the drawable on X11).
     void SetScreenSize(int width, int height);
     int ScreenWidth() const { return screenWidth; }
     int ScreenHeight() const { return screenHeight; }

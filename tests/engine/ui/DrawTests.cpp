@@ -30,6 +30,26 @@ TEST_F(DrawTest, TheFontsCoverLatinCyrillicAndTheSignsTheScreensUse) {
     EXPECT_FALSE(ui.FontHasGlyph(U'漢'));
 }
 
+TEST(UiFontTest, WithoutTheFontFilesTextsFallBackToALatinFontAndSaySo) {
+    Testing::TestRuntime t;
+    Testing::LogCapture log;
+    UiSystem::Options options;
+    options.fontDirectory = "/nonexistent/fonts";
+    UiSystem& ui = t.runtime.AddSystem<UiSystem>(t.runtime, options);
+    EXPECT_FALSE(ui.FontsLoaded());
+    EXPECT_TRUE(log.Contains("DejaVuSans.ttf is missing"));
+    EXPECT_TRUE(ui.FontHasGlyph(U'A'));
+    EXPECT_FALSE(ui.FontHasGlyph(U'И'));
+    SceneObject& canvas = t.runtime.CreateObject("Canvas");
+    canvas.AddComponent<RectTransform>();
+    canvas.AddComponent<Canvas>();
+    SceneObject& label = t.runtime.CreateObject("Label", &canvas);
+    label.AddComponent<RectTransform>()->Stretch();
+    label.AddComponent<Text>()->SetText("Play");
+    t.Frames(1);
+    EXPECT_EQ(ui.LastFrame().Glyphs, 4);
+}
+
 TEST_F(DrawTest, AHeadlessFrameDrawsTheTextsAndImagesThatAreShown) {
     Button& play = MakeButton("Play", canvasObject, 540, 300, 200, 80);
     Text& label = Label("Играть / Play", play.Host(), 0, 0, 200, 80);
