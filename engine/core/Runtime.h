@@ -152,7 +152,8 @@ public:
         try {
             call();
         } catch (const std::exception& e) {
-            ReportException(component, handler, e.what());
+            // Some failures carry no message (an unknown name in a repository): name the kind.
+            ReportException(component, handler, *e.what() ? e.what() : DemangledName(typeid(e)).c_str());
         } catch (...) {
             ReportException(component, handler, "unknown exception");
         }
