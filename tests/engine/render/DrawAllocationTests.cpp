@@ -2,10 +2,6 @@
 // This program counts every allocation through a replaced global operator new.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
 #include "engine/render/Animator.h"
 #include "engine/render/BlobShadow.h"
 #include "engine/render/Camera.h"
@@ -14,21 +10,9 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleBurst.h"
 #include "engine/render/Renderer.h"
+#include "AllocationCounter.h"
 #include "support/TestSupport.h"
 
-namespace {
-std::atomic<bool> counting{false};
-std::atomic<size_t> allocations{0};
-int* volatile probe = nullptr;
-}  // namespace
-
-void* operator new(std::size_t size) {
-    if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 using namespace Engine;
 
@@ -91,23 +75,15 @@ TEST(DrawAllocation, TwoHundredObjectsDrawWithoutAllocating) {
     EXPECT_GT(settled.decals.size(), 60u);
     EXPECT_GT(settled.particleCount, 0u);
 
-    // The counter sees allocations at all (the replacement is the one linked in).
-    counting = true;
-    probe = new int(1);  // through a volatile, so the compiler cannot drop the pair
-    delete probe;
-    counting = false;
-    ASSERT_EQ(allocations.load(), 1u);
-
-    allocations = 0;
-    counting = true;
+    ASSERT_TRUE(AllocationCounter::Works());
+    AllocationCounter::Start();
     size_t drawn = 0;
     for (int i = 0; i < 120; ++i) {
         runtime.Frame(1.0f / 60.0f);
         const DrawList& list = renderer.BuildDrawList();
         drawn += list.opaque.size() + list.transparent.size();
     }
-    counting = false;
-    EXPECT_EQ(allocations.load(), 0u);
+    EXPECT_EQ(AllocationCounter::Stop(), 0u);
     EXPECT_GT(drawn, 0u);
 }
 
@@ -116,10 +92,8 @@ TEST(DrawAllocation, TheDefaultViewAndLightAllocateNothingEither) {
     Renderer& renderer = t.runtime.AddSystem<Renderer>(t.runtime);
     for (int i = 0; i < 20; ++i) t.runtime.CreateObject("Box").AddComponent<MeshRenderer>();
     renderer.BuildDrawList();
-    allocations = 0;
-    counting = true;
+    AllocationCounter::Start();
     for (int i = 0; i < 10; ++i) renderer.BuildDrawList();
-    counting = false;
-    EXPECT_EQ(allocations.load(), 0u);
+    EXPECT_EQ(AllocationCounter::Stop(), 0u);
     EXPECT_EQ(renderer.LastDrawList().opaque.size(), 20u);
 }

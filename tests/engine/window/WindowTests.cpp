@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "../render/AllocationCounter.h"  // counts this program's allocations
 #include "ShowcaseScene.h"
 #include "engine/input/IInputSink.h"
 #include "engine/render/BlobShadow.h"
@@ -23,20 +24,6 @@
 #include "engine/window/Window.h"
 #include "support/TestSupport.h"
 
-// ---- Allocation counting for the steady-state drawing test ----
-namespace {
-std::atomic<bool> counting{false};
-std::atomic<size_t> allocations{0};
-int* volatile probe = nullptr;
-}  // namespace
-
-void* operator new(std::size_t size) {
-    if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 using namespace Engine;
 
@@ -361,13 +348,8 @@ TEST_F(WindowScene, DrawingTwoHundredObjectsAllocatesNothingOnceSettled) {
     EXPECT_GE(renderer.LastDrawList().opaque.size() + renderer.LastDrawList().transparent.size(), 150u);
     Shoot("crowd");
 
-    counting = true;
-    probe = new int(1);  // the counter works (through a volatile, so the pair cannot be dropped)
-    delete probe;
-    counting = false;
-    ASSERT_EQ(allocations.exchange(0), 1u);
-    counting = true;
+    ASSERT_TRUE(AllocationCounter::Works());
+    AllocationCounter::Start();
     for (int i = 0; i < 60; ++i) runtime.Frame(1.0f / 60.0f);
-    counting = false;
-    EXPECT_EQ(allocations.load(), 0u);
+    EXPECT_EQ(AllocationCounter::Stop(), 0u);
 }
