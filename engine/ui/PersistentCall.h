@@ -33,16 +33,7 @@ struct PersistentCall {
     float Float = 0.0f;
     std::string String;
 
-    void VisitFields(FieldVisitor& v) {
-        v("Target", Target);
-        v("Component", Component);
-        v("Method", Method);
-        v("Argument", Argument);
-        v("Bool", Bool);
-        v("Int", Int);
-        v("Float", Float);
-        v("String", String);
-    }
+    void VisitFields(FieldVisitor& v);
 };
 
 }  // namespace Engine
