@@ -5,9 +5,12 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <new>
 
 #include "UiTestSupport.h"
+#include "engine/input/InputSystem.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Joystick.h"
 #include "engine/ui/LayoutGroup.h"
@@ -153,6 +156,50 @@ TEST_F(UiAllocationTest, DrawingAHundredWidgetsAllocatesNothingInSteadyState) {
     }
     counting = false;
     EXPECT_EQ(allocations.load(), 0) << "allocations while pressing and dragging the stick";
+}
+
+TEST_F(UiAllocationTest, DeviceEventsAllocateNothingOnceEachKeyIsKnown) {
+    Build();
+    auto& input = t.runtime.AddSystem<InputSystem>(t.runtime);
+    input.LoadBindings(std::filesystem::path(THICKET_SOURCE_DATA_DIR) / "ProjectSettings" / "Input.json");
+    auto named = [](InputEventType type, const char* name) {
+        InputEvent e;
+        e.type = type;
+        std::strncpy(e.name, name, sizeof e.name - 1);
+        return e;
+    };
+    auto mouse = [](InputEventType type, float x, float y) {
+        InputEvent e;
+        e.type = type;
+        e.x = x;
+        e.y = y;
+        return e;
+    };
+    InputEvent axis;
+    axis.type = InputEventType::GamepadAxis;
+    axis.axis = GamepadAxis::LeftX;
+    const InputEvent events[] = {
+        named(InputEventType::KeyDown, "W"),         named(InputEventType::KeyDown, "Left"),
+        mouse(InputEventType::MouseMove, 200, 560),  mouse(InputEventType::MouseButtonDown, 200, 560),
+        mouse(InputEventType::MouseMove, 240, 520),  mouse(InputEventType::MouseButtonUp, 240, 520),
+        named(InputEventType::KeyUp, "W"),           named(InputEventType::KeyUp, "Left"),
+        named(InputEventType::GamepadButtonDown, "a"), named(InputEventType::GamepadButtonUp, "a"),
+        axis,
+    };
+    auto play = [&](int frame) {
+        for (const InputEvent& e : events) input.HandleEvent(e);
+        axis.value = static_cast<float>(frame % 10) / 10.0f;
+        input.HandleEvent(axis);
+        (void)input.GetAxis2D("Move");
+        (void)input.GetButtonDown("Fire");
+        input.EndFrame();
+    };
+    play(0);
+    allocations = 0;
+    counting = true;
+    for (int frame = 1; frame < 30; ++frame) play(frame);
+    counting = false;
+    EXPECT_EQ(allocations.load(), 0);
 }
 
 }  // namespace
