@@ -75,6 +75,8 @@ void Camera::VisitFields(FieldVisitor& v) {
     v("ClearColor", ClearColor);
     v("Orthographic", Orthographic);
     v("OrthographicSize", OrthographicSize);
+    v("FogStart", FogStart);
+    v("FogEnd", FogEnd);
 }
 
 void Camera::OnEnable() {

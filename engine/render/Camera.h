@@ -25,6 +25,10 @@ public:
     bool Orthographic = false;
     // Half the visible height in world units (orthographic).
     float OrthographicSize = 10.0f;
+    // Distant surfaces fade into the clear colour between these distances (world units), so the
+    // edge of the world melts into the sky; FogEnd <= FogStart turns it off.
+    float FogStart = 35.0f;
+    float FogEnd = 120.0f;
 
     // The main camera: the first enabled camera tagged "MainCamera", else the first enabled
     // camera; null when there is none. Callers that need it every frame keep the result.

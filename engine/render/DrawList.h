@@ -41,6 +41,7 @@ struct DrawList {
     Matrix4x4 view, projection, viewProjection;
     Vector3 cameraPosition, cameraRight{1, 0, 0}, cameraUp{0, 1, 0}, cameraForward{0, 0, 1};
     Color clearColor;
+    float fogStart = 0, fogEnd = 0;    // world units; no fog when fogEnd <= fogStart
     Vector3 lightDirection{0, -1, 0};  // the way the light travels
     Color lightColor;                  // colour times intensity
     Color ambientSky, ambientGround;   // times the ambient intensity

@@ -47,6 +47,8 @@ uniform vec3 uLightColor;
 uniform vec3 uAmbientSky;
 uniform vec3 uAmbientGround;
 uniform vec3 uCameraPosition;
+uniform vec4 uFog;       // the clear colour
+uniform vec2 uFogRange;  // start and end distance
 out vec4 fragColor;
 void main() {
     vec3 base = uColor.rgb;
@@ -68,6 +70,10 @@ void main() {
         color = base * (ambient * 0.55 + uLightColor * diffuse * 0.75) + uAmbientSky * rim + uLightColor * highlight;
     }
     color += uEmission;
+    if (uFogRange.y > uFogRange.x) {
+        float fog = smoothstep(uFogRange.x, uFogRange.y, distance(uCameraPosition, vWorld));
+        color = mix(color, uFog.rgb, fog);
+    }
     fragColor = vec4(color, uColor.a * uVisibility);
 }
 )";
@@ -168,6 +174,9 @@ enum Slot {
     SModel, SViewProjection, SInverseScale, SColor, SEmission, SVisibility, SUnlit, SLightDirection, SLightColor,
     SAmbientSky, SAmbientGround, SCameraPosition, SShape, SHalf, SRadius, SBand
 };
+// The lit program has no shape uniforms: its fog takes those slots.
+constexpr int SFog = SShape;
+constexpr int SFogRange = SHalf;
 // Slots past 15 reuse entries a program does not have.
 constexpr int SFanStart = SEmission;
 constexpr int SRight = SInverseScale;
@@ -226,6 +235,8 @@ GlSceneRenderer::GlSceneRenderer() {
                               "uUnlit", "uLightDirection", "uLightColor", "uAmbientSky", "uAmbientGround",
                               "uCameraPosition"};
     for (int i = 0; i < 12; ++i) lit.locations[i] = glGetUniformLocation(lit.id, litNames[i]);
+    lit.locations[SFog] = glGetUniformLocation(lit.id, "uFog");
+    lit.locations[SFogRange] = glGetUniformLocation(lit.id, "uFogRange");
     decal.locations[SModel] = glGetUniformLocation(decal.id, "uModel");
     decal.locations[SViewProjection] = glGetUniformLocation(decal.id, "uViewProjection");
     decal.locations[SShape] = glGetUniformLocation(decal.id, "uShape");
@@ -358,6 +369,8 @@ void GlSceneRenderer::DrawMeshes(const std::vector<DrawList::Mesh>& items, const
     SetColor3(loc[SAmbientSky], list.ambientSky);
     SetColor3(loc[SAmbientGround], list.ambientGround);
     glUniform3f(loc[SCameraPosition], list.cameraPosition.x, list.cameraPosition.y, list.cameraPosition.z);
+    glUniform4f(loc[SFog], list.clearColor.r, list.clearColor.g, list.clearColor.b, 1.0f);
+    glUniform2f(loc[SFogRange], list.fogStart, list.fogEnd);
     for (const auto& item : items) {
         const GpuMesh& mesh = MeshFor(item.mesh);
         glBindVertexArray(mesh.vao);

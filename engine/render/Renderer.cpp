@@ -166,6 +166,8 @@ const DrawList& Renderer::BuildDrawList(const Camera* camera) {
         list.cameraUp = host.Up();
         list.cameraForward = host.Forward();
         list.clearColor = camera->ClearColor;
+        list.fogStart = camera->FogStart;
+        list.fogEnd = camera->FogEnd;
     } else {
         const Vector3 position{0, 12, -10};
         const Quaternion rotation = Quaternion::LookRotation(Vector3{0, 0, 0} - position);
@@ -177,6 +179,8 @@ const DrawList& Renderer::BuildDrawList(const Camera* camera) {
         list.cameraUp = rotation * Vector3::Up();
         list.cameraForward = rotation * Vector3::Forward();
         list.clearColor = Camera::DefaultClearColor;
+        list.fogStart = 35.0f;
+        list.fogEnd = 120.0f;
     }
     list.viewProjection = list.projection * list.view;
     const Frustum frustum(list.viewProjection);

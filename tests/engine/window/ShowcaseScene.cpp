@@ -10,8 +10,8 @@ using namespace Engine;
 void ShowcaseScene::Build(Runtime& runtime) {
     SceneObject& cam = runtime.CreateObject("Main Camera");
     cam.SetTag("MainCamera");
-    cam.SetPosition({0, 5.5f, -8.0f});
-    cam.LookAt({0, 0.5f, 0});
+    cam.SetPosition({0, 4.2f, -8.5f});
+    cam.LookAt({0, 1.2f, 0});
     camera = cam.AddComponent<Camera>();
     camera->FieldOfView = 45;
     camera->ClearColor = Sky;
@@ -23,7 +23,7 @@ void ShowcaseScene::Build(Runtime& runtime) {
     SceneObject& ground = runtime.CreateObject("Ground");
     auto* plane = ground.AddComponent<MeshRenderer>();
     plane->Mesh = MeshKind::Plane;
-    plane->Size = {30, 1, 30};
+    plane->Size = {200, 1, 200};
     plane->Material.Color = Ground;
 
     SceneObject& hero = runtime.CreateObject("Hero");

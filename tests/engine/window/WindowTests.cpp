@@ -146,9 +146,12 @@ TEST_F(WindowScene, DrawsTheLitCapsuleTheSeeThroughBoxAndTheGroundRing) {
     const Rgb solid = Shoot("showcase-solid").Around(boxPixel);
     scene.box->SetEnabled(false);
     const Rgb behind = Shoot("showcase-without-box").Around(boxPixel);
-    EXPECT_GT(solid.b, behind.b + 40) << Describe(solid) << Describe(behind);
-    EXPECT_GT(half.b, behind.b + (solid.b - behind.b) / 4) << Describe(half);
-    EXPECT_LT(half.b, solid.b - (solid.b - behind.b) / 5) << Describe(half);
+    // How much bluer than red: the box is blue, the ground behind it yellowish green.
+    auto blueness = [](Rgb c) { return c.b - c.r; };
+    const int range = blueness(solid) - blueness(behind);
+    EXPECT_GT(range, 60) << Describe(solid) << Describe(behind);
+    EXPECT_GT(blueness(half), blueness(behind) + range / 4) << Describe(half);
+    EXPECT_LT(blueness(half), blueness(solid) - range / 5) << Describe(half);
     EXPECT_LT(half.r, behind.r) << "the ground shows through tinted blue " << Describe(half);
 }
 
