@@ -478,8 +478,14 @@ std::shared_ptr<SceneLoadOperation> Runtime::LoadSceneAsync(std::string name) {
     return op;
 }
 
-void Runtime::AddSceneLoadedListener(std::function<void(Scene&)> listener) {
-    sceneLoadedListeners.push_back(std::move(listener));
+uint64_t Runtime::AddSceneLoadedListener(std::function<void(Scene&)> listener) {
+    const uint64_t id = nextSceneListenerId++;
+    sceneLoadedListeners.emplace_back(id, std::move(listener));
+    return id;
+}
+
+void Runtime::RemoveSceneLoadedListener(uint64_t id) {
+    std::erase_if(sceneLoadedListeners, [id](const auto& entry) { return entry.first == id; });
 }
 
 void Runtime::SwitchScene(const std::string& name, SceneLoadOperation* operation) {
@@ -509,7 +515,9 @@ void Runtime::SwitchScene(const std::string& name, SceneLoadOperation* operation
         });
     }
     AwakenComponents(batch);
-    for (auto& listener : sceneLoadedListeners) listener(*activeScene);
+    // A copy: listeners may add or remove listeners.
+    const auto listeners = sceneLoadedListeners;
+    for (const auto& [id, listener] : listeners) listener(*activeScene);
     for (RuntimeSystem* s : systemOrder) s->SceneLoaded(*activeScene);
 }
 

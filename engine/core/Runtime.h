@@ -122,8 +122,10 @@ public:
     void LoadScene(std::string name);
     // Loads the scene in a later frame; the operation reports completion.
     std::shared_ptr<SceneLoadOperation> LoadSceneAsync(std::string name);
-    // Called after a scene has loaded and all its components are created and enabled.
-    void AddSceneLoadedListener(std::function<void(Scene&)> listener);
+    // Called after a scene has loaded and all its components are created and enabled. The id
+    // removes the listener again.
+    uint64_t AddSceneLoadedListener(std::function<void(Scene&)> listener);
+    void RemoveSceneLoadedListener(uint64_t id);
 
     // ---- Application notifications ----
     void NotifyPause(bool paused);
@@ -209,7 +211,8 @@ private:
 
     std::vector<std::unique_ptr<RuntimeSystem>> systems;  // indexed by SystemIndex
     std::vector<RuntimeSystem*> systemOrder;              // in order of addition
-    std::vector<std::function<void(Scene&)>> sceneLoadedListeners;
+    std::vector<std::pair<uint64_t, std::function<void(Scene&)>>> sceneLoadedListeners;
+    uint64_t nextSceneListenerId = 1;
 
     std::string pendingScene;
     std::vector<std::shared_ptr<SceneLoadOperation>> pendingLoads;

@@ -4,12 +4,16 @@
 
 #include "Character/CharacterFx.h"
 #include "Character/ImpactReceiver.h"
+#include "Character/MockPlayerController.h"
+#include "Character/PlayerController.h"
 #include "Character/PlayerInfo.h"
+#include "Character/ShootController.h"
 #include "Character/Repositories/CharacterRepositories.h"
 #include "Character/Score.h"
 #include "Events/EventManager.h"
 #include "Interface/IDamageable.h"
 #include "engine/core/Runtime.h"
+#include "engine/navigation/NavMeshAgent.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/MeshRenderer.h"
 
@@ -32,6 +36,8 @@ void Character::Awake() {
     CharacterFx = GetComponent<Development::Character::CharacterFx>();
     PlayerInfo = GetComponent<Development::Character::PlayerInfo>();
     Score = GetComponent<Development::Character::Score>();
+    ShootController = GetComponent<Development::Character::ShootController>();
+    PlayerController = GetComponent<Development::Character::PlayerController>();
     Renderers.clear();
     for (auto* r : Host().GetComponentsInChildren<Engine::MeshRenderer>(true)) Renderers.emplace_back(r);
     ImmunityList.clear();
@@ -94,6 +100,15 @@ void Character::Respawn(Engine::Vector3 position) {
     Host().SetPosition(position);
     SetActive(true);
     Events::EventManager::OnPlayerSpawned.Invoke(this);
+}
+
+void Character::SetBotState(bool state, Bots::BotDifficulty) {
+    IsPlayer = !state;
+    if (state) {
+        Host().AddComponent<Engine::NavMeshAgent>();
+        auto input = std::make_unique<MockPlayerController>(Host());
+        if (PlayerController) PlayerController->SetPlayerController(std::move(input));
+    }
 }
 
 THICKET_COMPONENT(Character)

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "Bots/BotDifficulty.h"
 #include "Character/ITakeDamage.h"
 #include "Events/Event.h"
 #include "Weapons/DamageType.h"
@@ -18,6 +19,8 @@ namespace Development::Character {
 class PlayerInfo;
 class CharacterFx;
 class Score;
+class ShootController;
+class PlayerController;
 
 // (previous, new)
 using HealthChangeHandler = Events::Event<int, int>;
@@ -37,6 +40,8 @@ public:
     Engine::Ref<Engine::Collider> Collider;
     Engine::Ref<Development::Character::CharacterFx> CharacterFx;
     Engine::Ref<Development::Character::Score> Score;
+    Engine::Ref<Development::Character::ShootController> ShootController;
+    Engine::Ref<Development::Character::PlayerController> PlayerController;
     std::vector<Engine::Ref<Engine::MeshRenderer>> Renderers;
     Engine::Ref<Development::Character::PlayerInfo> PlayerInfo;
     Engine::Ref<Engine::SceneObject> CanvasPrefab;
@@ -62,6 +67,11 @@ public:
     // Shows or hides every renderer of the character; the object stays active.
     void SetRendererState(bool state);
     void Respawn(Engine::Vector3 position);
+    // Makes the character a bot of that difficulty (true) or the player (false); called once,
+    // right after it is cloned.
+    void SetBotState(bool state, Bots::BotDifficulty difficulty);
+    // False while hidden from enemies.
+    bool IsVisible() const { return true; }
 
     void VisitFields(Engine::FieldVisitor& v) override {
         v("Name", Name);

@@ -1,0 +1,160 @@
+#include "Character/ShootController.h"
+
+#include <cmath>
+
+#include "Character/Character.h"
+#include "Character/CharacterAnimationController.h"
+#include "Character/IPlayerController.h"
+#include "Character/PlayerController.h"
+#include "Events/EventManager.h"
+#include "Room/RoomManager.h"
+#include "Weapons/IShooter.h"
+#include "Weapons/ProjectileWeapon.h"
+#include "engine/core/Runtime.h"
+
+namespace Development::Character {
+
+using Events::EventManager;
+
+ShootController::~ShootController() = default;
+
+void ShootController::Awake() {
+    character = Engine::Ref<Character>(GetComponent<Character>());
+    controller = Engine::Ref<PlayerController>(GetComponent<PlayerController>());
+    animationController = Engine::Ref<CharacterAnimationController>(GetComponent<CharacterAnimationController>());
+    roomManager = Engine::Ref<Room::RoomManager>(GetRuntime().FindObjectOfType<Room::RoomManager>());
+    // In the menu a weapon is only on show: no match events.
+    if (!roomManager) return;
+    listening = true;
+    EventManager::OnControllerInited.AddListener({this, &ShootController::OnControllerInited});
+    EventManager::OnCharacterDead.AddListener({this, &ShootController::OnCharacterDead});
+    EventManager::OnMatchStarted.AddListener({this, &ShootController::OnMatchStarted});
+}
+
+void ShootController::OnDestroy() {
+    if (!listening) return;
+    EventManager::OnControllerInited.RemoveListener({this, &ShootController::OnControllerInited});
+    EventManager::OnCharacterDead.RemoveListener({this, &ShootController::OnCharacterDead});
+    EventManager::OnMatchStarted.RemoveListener({this, &ShootController::OnMatchStarted});
+}
+
+void ShootController::SetWeapon(Weapons::Weapon* weapon) {
+    if (Weapon) {
+        Weapon->OnHit.RemoveListener({this, &ShootController::WeaponOnHit});
+        GetRuntime().Destroy(Weapon->Host());
+        Weapon.Reset();
+    }
+    if (!weapon) return;
+    Weapons::Weapon* mounted = weapon;
+    if (weapon->Host().IsTemplate()) {
+        Engine::SceneObject* slot = WeaponSlot ? WeaponSlot.Get() : &Host();
+        Engine::SceneObject& clone = GetRuntime().Instantiate(weapon->Host(), slot);
+        mounted = clone.GetComponent<Weapons::Weapon>();
+        if (!mounted) return;
+    }
+    Weapon = Engine::Ref<Weapons::Weapon>(mounted);
+    if (character && !character->IsPlayer)
+        if (auto* projectileWeapon = dynamic_cast<Weapons::ProjectileWeapon*>(mounted)) projectileWeapon->Throwing = false;
+    mounted->SetOwner(&Host());
+    mounted->OnHit.AddListener({this, &ShootController::WeaponOnHit});
+    EventManager::OnWeaponSet.Invoke(character.Get(), mounted);
+}
+
+void ShootController::OnControllerInited(IPlayerController* initialised) {
+    if (!initialised || initialised != playerController || !initialised->OnAttack()) return;
+    initialised->OnAttack()->AddListener({this, &ShootController::OnAttack});
+}
+
+void ShootController::OnAttack(bool) {
+    if (!Weapon || Weapon->CantShoot()) return;
+    if (Weapons::IShooter* shooter = Weapon->Shooter()) shooter->SetIsShooting(true);
+    StartRoutine(Shoot());
+}
+
+// One frame after the shot animation starts; the weapon checks again, so requests repeated
+// before the shot lands fire once.
+Engine::Routine ShootController::Shoot() {
+    if (animationController) animationController->ShootAnim();
+    co_await Engine::NextFrame();
+    if (Weapon) Weapon->Shoot();
+}
+
+void ShootController::WeaponOnHit(Weapons::Weapon* weapon, Engine::SceneObject* target, Engine::Vector3) {
+    if (!target || !weapon) return;
+    if (auto* hit = target->GetComponent<Character>()) hit->TakeDamage(weapon);
+}
+
+void ShootController::OnCharacterDead(Character*, Interface::IDamageable* damageable) {
+    Engine::SceneObject* killer = Weapons::OwnerOf(damageable);
+    if (!killer || !Weapon) return;
+    if (killer->GetComponent<ShootController>() == this) Weapon->CurrentReloadTime = 0;
+}
+
+void ShootController::OnMatchStarted(Room::Room*) {
+    enemies.clear();
+    if (!roomManager) return;
+    for (const auto& c : roomManager->Characters)
+        if (c && c.Get() != character.Get()) enemies.push_back(c);
+}
+
+Character* ShootController::FindNearestEnemy(float minimum, float maximum) const {
+    if (enemies.empty()) return nullptr;
+    const Engine::Vector3 from = Host().Position();
+    const float minSq = minimum * minimum, maxSq = maximum * maximum;
+    Character* best = nullptr;
+    float bestDistance = 0;
+    for (const auto& ref : enemies) {
+        Character* enemy = ref.Get();
+        if (!enemy || enemy->IsDead || !enemy->IsVisible()) continue;
+        const float d = (enemy->Host().Position() - from).SqrMagnitude();
+        if (d < minSq || d > maxSq) continue;
+        if (!best || d < bestDistance) {
+            best = enemy;
+            bestDistance = d;
+        }
+    }
+    return best;
+}
+
+Engine::Vector3 ShootController::CalculateInterceptCourse(Engine::Vector3 target, Engine::Vector3 velocity,
+                                                          Engine::Vector3 shooter, float speed) {
+    const Engine::Vector3 d = target - shooter;
+    const float b = Engine::Vector3::Dot(d, velocity);
+    const float d2 = d.SqrMagnitude();
+    const float disc = b * b - d2 * (velocity.SqrMagnitude() - speed * speed);
+    const float r = std::sqrt(disc);  // not a number when disc < 0
+    const float k1 = (-b - r) / d2;
+    const float k2 = (r - b) / d2;
+    float k;
+    if (k1 < 0.0001f) {
+        if (k2 < 0.0001f) return Engine::Vector3::Zero();
+        k = k2;
+    } else if (k2 < 0.0001f) {
+        k = k1;
+    } else {
+        k = k1 >= k2 ? k1 : k2;
+    }
+    // Comparisons with not-a-number are false, so a negative disc ends with k = k1 = NaN.
+    return d * k + velocity;
+}
+
+void ShootController::LateUpdate() {
+    if (!Weapon) return;
+    Character* target = FindNearestEnemy(0.0f, Weapon->Range());
+    if (!target) {
+        LookingAtEnemy = false;
+        return;
+    }
+    LookingAtEnemy = true;
+    Engine::SceneObject* barrel = Weapon->GetBarrel();
+    const Engine::Vector3 from = barrel ? barrel->Position() : Weapon->Host().Position();
+    const auto* projectileWeapon = dynamic_cast<const Weapons::ProjectileWeapon*>(Weapon.Get());
+    const float force = projectileWeapon ? projectileWeapon->Force : 0.0f;
+    const Engine::Vector3 velocity = target->PlayerController ? target->PlayerController->Velocity() : Engine::Vector3::Zero();
+    const Engine::Vector3 aim = CalculateInterceptCourse(target->Host().Position(), velocity, from, force);
+    if (controller) controller->Rotate({aim.x, 0.0f, aim.z}, 0.25f);
+}
+
+THICKET_COMPONENT(ShootController)
+
+}  // namespace Development::Character

@@ -1,0 +1,71 @@
+#pragma once
+#include <vector>
+
+#include "engine/core/SceneObject.h"
+
+namespace Development::Weapons {
+class Weapon;
+}
+namespace Development::Interface {
+class IDamageable;
+}
+namespace Development::Room {
+class Room;
+class RoomManager;
+}  // namespace Development::Room
+
+namespace Development::Character {
+
+class Character;
+class IPlayerController;
+class PlayerController;
+class CharacterAnimationController;
+
+// The link between a character and its weapon: mounts it, turns attack requests into shots and
+// hits into damage, finishes a reload after a kill, and after every frame turns the character
+// toward the nearest visible enemy in range, leading a moving target.
+class ShootController : public Engine::Component {
+public:
+    Engine::Ref<Weapons::Weapon> Weapon;
+    Engine::Ref<Engine::SceneObject> WeaponSlot;  // where the weapon is mounted
+    bool LookingAtEnemy = false;  // auto-aim turned the character this frame
+
+    ~ShootController() override;
+
+    // Mounts a weapon: a template is cloned into the weapon slot, a weapon already in a scene
+    // is used as it is. The previous weapon's object is destroyed.
+    void SetWeapon(Weapons::Weapon* weapon);
+    void SetPlayerController(IPlayerController* controller) { playerController = controller; }
+    IPlayerController* GetPlayerController() const { return playerController; }
+    Engine::Routine Shoot();
+    // The direction along which a projectile at speed `speed` from `shooter` meets a target at
+    // `target` moving at `velocity`; zero when it never can, not a number when the target
+    // outruns the projectile sideways.
+    static Engine::Vector3 CalculateInterceptCourse(Engine::Vector3 target, Engine::Vector3 velocity,
+                                                    Engine::Vector3 shooter, float speed);
+    // The nearest living, visible enemy within [minimum, maximum] (inclusive), first of equals.
+    Character* FindNearestEnemy(float minimum, float maximum) const;
+    const std::vector<Engine::Ref<Character>>& Enemies() const { return enemies; }
+
+    void VisitFields(Engine::FieldVisitor& v) override { v("WeaponSlot", WeaponSlot); }
+    void Awake() override;
+    void OnDestroy() override;
+    void LateUpdate() override;
+
+private:
+    void OnControllerInited(IPlayerController* controller);
+    void OnAttack(bool attack);
+    void WeaponOnHit(Weapons::Weapon* weapon, Engine::SceneObject* target, Engine::Vector3 point);
+    void OnCharacterDead(Character* character, Interface::IDamageable* damageable);
+    void OnMatchStarted(Room::Room* room);
+
+    IPlayerController* playerController = nullptr;
+    Engine::Ref<CharacterAnimationController> animationController;
+    Engine::Ref<PlayerController> controller;
+    Engine::Ref<Character> character;
+    Engine::Ref<Room::RoomManager> roomManager;
+    std::vector<Engine::Ref<Character>> enemies;
+    bool listening = false;
+};
+
+}  // namespace Development::Character
