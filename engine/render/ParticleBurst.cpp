@@ -51,13 +51,19 @@ void ParticleBurst::Emit() {
 }
 
 void ParticleBurst::Play() {
-    if (!IsActiveAndEnabled()) return;
+    // Effects are often started just before their object is switched on (a pooled projectile
+    // is set up, then activated): the burst then starts with the object.
+    if (!IsActiveAndEnabled()) {
+        playPending = true;
+        return;
+    }
     Emit();
 }
 
 void ParticleBurst::Stop() {
     particles.clear();
     playing = false;
+    playPending = false;
 }
 
 Color ParticleBurst::ColorOf(const Particle& p) const {
@@ -113,7 +119,8 @@ void ParticleBurst::Awake() {
 
 void ParticleBurst::OnEnable() {
     if (auto* renderer = GetRuntime().GetSystem<Renderer>()) renderer->Register(*this);
-    if (PlayOnEnable) Emit();
+    if (PlayOnEnable || playPending) Emit();
+    playPending = false;
 }
 
 void ParticleBurst::OnDisable() {

@@ -14,9 +14,10 @@ namespace Engine {
 // (180: in every direction), slow down with Drag, fall with Gravity, shrink to EndSize x Size
 // and fade from Color to EndColor over their Lifetime (seconds of scaled time).
 //
-// Play() emits Count particles (restarting a running burst); IsPlaying() stays true until the
-// last one has died, or for good with Loop, which emits a new burst whenever one has died out.
-// Stop() removes every particle at once. Randomness comes from the burst's own generator, so
+// Play() emits Count particles (restarting a running burst); on a burst that is switched off it
+// waits and emits when the burst is switched on. IsPlaying() stays true until the last particle
+// has died, or for good with Loop, which emits a new burst whenever one has died out. Stop()
+// removes every particle at once (and cancels a waiting Play); switching off stops too. Randomness comes from the burst's own generator, so
 // effects never disturb the game's seeded draws.
 class ParticleBurst : public Component {
 public:
@@ -66,6 +67,7 @@ private:
     std::vector<Particle> particles;
     uint64_t randomState = 0x9E3779B97F4A7C15ull;
     bool playing = false;
+    bool playPending = false;  // Play() while switched off: start when switched on
     int registryIndex = -1;
 };
 

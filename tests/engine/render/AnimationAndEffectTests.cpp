@@ -293,8 +293,20 @@ TEST(ParticleBurst, LivesForItsLifetimeLoopsAndStops) {
     EXPECT_FALSE(burst->IsPlaying());
     EXPECT_EQ(burst->AliveCount(), 0u);
 
+    // Played while switched off (a pooled projectile set up before it is activated): it
+    // starts when switched on; a Stop in between cancels that.
+    burst->Loop = false;
     burst->SetEnabled(false);
     burst->Play();
+    EXPECT_FALSE(burst->IsPlaying());
+    burst->SetEnabled(true);
+    EXPECT_TRUE(burst->IsPlaying());
+    EXPECT_EQ(burst->AliveCount(), 20u);
+    fx.SetActive(false);
+    EXPECT_FALSE(burst->IsPlaying());
+    burst->Play();
+    burst->Stop();
+    fx.SetActive(true);
     EXPECT_FALSE(burst->IsPlaying());
 }
 

@@ -312,6 +312,35 @@ TEST_F(WindowScene, DeviceEventsReachEverySinkAndTheWindowReactsToF11AndClosing)
     EXPECT_TRUE(second.events.empty());
 }
 
+TEST_F(WindowScene, ResizingAnnouncesTheNewSizeAndTheFrameFollows) {
+    Testing::ShowcaseScene scene;
+    scene.Build(runtime);
+    RecordingSink sink;
+    window->AddInputSink(&sink);
+    t.Frames(1);
+    SDL_Window* sdlWindow = SDL_GL_GetCurrentWindow();
+    ASSERT_NE(sdlWindow, nullptr);
+    SDL_SetWindowSize(sdlWindow, 500, 300);
+    const InputEvent* resized = nullptr;
+    for (int i = 0; i < 100 && !resized; ++i) {
+        sink.events.clear();
+        SDL_Delay(10);
+        t.Frames(1);
+        for (const auto& e : sink.events)
+            if (e.type == InputEventType::WindowResized && e.width == 500) resized = &e;
+    }
+    ASSERT_NE(resized, nullptr) << "no WindowResized with the new size";
+    EXPECT_EQ(resized->height, 300);
+    EXPECT_EQ(window->DrawableWidth(), 500);
+    EXPECT_EQ(renderer.ViewportWidth(), 500);
+    EXPECT_EQ(scene.camera->PixelHeight(), 300);  // projections follow the new size
+    const Image image = Shoot("resized");
+    EXPECT_EQ(image.width, 500);
+    EXPECT_EQ(image.height, 300);
+    const Rgb body = image.Around(Screen(scene.CapsuleCentre, *scene.camera));
+    EXPECT_GT(body.r, body.g + 40) << "the capsule is still where the camera says " << Describe(body);
+}
+
 TEST_F(WindowScene, FrameCapAndFrameTimes) {
     window->SetTargetFrameRate(30);
     EXPECT_EQ(window->TargetFrameRate(), 30);
