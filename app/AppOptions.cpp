@@ -21,6 +21,10 @@ std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions& options) 
     cli.add_option("--screenshot", options.screenshot, "Write frame N (--frames, default 1) of the window as a PNG, then exit")
         ->type_name("FILE")
         ->excludes(headless);
+    cli.add_option("--remote-settings", options.remoteSettings, "Remote settings source: a JSON file or an http(s) URL")
+        ->type_name("SOURCE");
+    cli.add_option("--network", options.network, "Network reachability: auto, online or offline")
+        ->check(CLI::IsMember({"auto", "online", "offline"}));
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {

@@ -18,6 +18,10 @@ struct AppOptions {
     // or the frame at --seconds S; frames then advance by a fixed 1/60 s as fast as they can
     // be drawn, so the same command gives the same picture.
     std::string screenshot;
+    // A path or http(s) URL of the remote settings; nothing: the configured source.
+    std::optional<std::string> remoteSettings;
+    // "auto", "online" or "offline": overrides the network reachability check.
+    std::optional<std::string> network;
 };
 
 // Parses argv. On --help prints the usage and returns exit code 0; on a bad command line

@@ -3,12 +3,16 @@
 #include <memory>
 
 #include "app/AppOptions.h"
+#include "app/AppSystems.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/MixerAudioBackend.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
+#include "engine/input/InputSystem.h"
 #include "engine/render/AnimationLibrary.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
+#include "engine/ui/UiSystem.h"
 #include "engine/window/Window.h"
 #include "engine/window/WindowError.h"
 
@@ -36,10 +40,19 @@ bool SceneLoaded(Engine::Runtime& runtime, const App::AppOptions& options) {
     return false;
 }
 
+bool InstallOrReport(Engine::Runtime& runtime, const App::AppOptions& options) {
+    std::string error;
+    if (App::InstallCommonSystems(runtime, options, error)) return true;
+    std::fprintf(stderr, "thicket: %s\n", error.c_str());
+    return false;
+}
+
 int RunHeadless(const App::AppOptions& options) {
     Engine::Runtime runtime(MakeRuntimeOptions(options));
-    // State-only systems: sources and animators keep their whole state without a device.
-    Engine::AnimationLibrary::Of(runtime);
+    if (!InstallOrReport(runtime, options)) return 1;
+    // A long simulation needs the widgets' state, not their drawing.
+    runtime.GetSystem<Engine::UiSystem>()->DrawHeadless = false;
+    // State-only audio: sources keep their whole state without a device.
     runtime.AddSystem<Engine::AudioSystem>();
 
     const int frames = RequestedFrames(options, DefaultHeadlessFrames);
@@ -57,8 +70,10 @@ int RunHeadless(const App::AppOptions& options) {
 
 int RunWindowed(const App::AppOptions& options) {
     Engine::Runtime runtime(MakeRuntimeOptions(options));
+    if (!InstallOrReport(runtime, options)) return 1;
+    auto& ui = *runtime.GetSystem<Engine::UiSystem>();
+    auto& input = *runtime.GetSystem<Engine::InputSystem>();
     auto& renderer = runtime.AddSystem<Engine::Renderer>(runtime);
-    Engine::AnimationLibrary::Of(runtime);
 
     const bool capture = !options.screenshot.empty();
     Engine::WindowOptions windowOptions;
@@ -75,6 +90,12 @@ int RunWindowed(const App::AppOptions& options) {
         std::fprintf(stderr, "thicket: cannot open a window (%s); use --headless to run without one\n", e.what());
         return 1;
     }
+    window->AddInputSink(&input);
+    window->AddOverlay(&ui);
+    ui.SetWorldToScreen([&renderer](const Engine::Vector3& world, Engine::Vector2& screen) {
+        const Engine::Camera* camera = renderer.MainCamera();
+        return camera && camera->WorldToScreen(world, screen);
+    });
     // After the window: a run that cannot show anything should not probe the sound devices.
     runtime.AddSystem<Engine::AudioSystem>(Engine::MixerAudioBackend::Open());
 

@@ -3,9 +3,14 @@
 
 #include <sys/wait.h>
 
+#include <unistd.h>
+
 #include <array>
+#include <filesystem>
 #include <cstdio>
 #include <string>
+
+#include "engine/platform/PreferenceStore.h"
 
 namespace {
 
@@ -14,8 +19,13 @@ struct Result {
     std::string output;  // stdout and stderr together
 };
 
+// Every run gets a data folder of its own: the player's store admits one game at a time.
 Result RunThicket(const std::string& arguments) {
-    const std::string command = std::string(THICKET_BIN_DIR) + "/thicket " + arguments + " 2>&1";
+    static int run = 0;
+    const std::string folder = std::filesystem::temp_directory_path().string() + "/thicket-cli-" +
+                               std::to_string(getpid()) + "-" + std::to_string(run++);
+    const std::string command =
+        std::string(THICKET_BIN_DIR) + "/thicket " + arguments + " --data-dir " + folder + " 2>&1";
     Result r;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return r;
@@ -23,6 +33,8 @@ Result RunThicket(const std::string& arguments) {
     while (fgets(buffer.data(), buffer.size(), pipe)) r.output += buffer.data();
     const int raw = pclose(pipe);
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
     return r;
 }
 
@@ -33,7 +45,8 @@ size_t Lines(const std::string& s) {
 }
 
 TEST(CommandLineTest, BadCommandLinesGetOneLineAndStatusTwo) {
-    for (const char* args : {"--bogus", "--seed", "--frames", "--frames -3", "--seed abc", "--frames 5 --seconds 2"}) {
+    for (const char* args : {"--bogus", "--seed", "--frames", "--frames -3", "--seed abc", "--frames 5 --seconds 2",
+                             "--network sometimes"}) {
         const Result r = RunThicket(args);
         EXPECT_EQ(r.status, 2) << args << ": " << r.output;
         EXPECT_EQ(Lines(r.output), 1u) << args << ": " << r.output;
@@ -54,6 +67,26 @@ TEST(CommandLineTest, AHeadlessRunSaysWhatItDid) {
     EXPECT_NE(r.output.find("seed 7"), std::string::npos) << r.output;
     const Result seconds = RunThicket("--headless --seconds 2");
     EXPECT_NE(seconds.output.find("120 frames"), std::string::npos) << seconds.output;
+}
+
+TEST(CommandLineTest, TwoGamesOnOneDataFolderAreRefusedClearly) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("thicket-cli-shared-" + std::to_string(getpid()));
+    {
+        Engine::PreferenceStore running(folder);  // another game holds this folder
+        const std::string second =
+            std::string(THICKET_BIN_DIR) + "/thicket --headless --frames 1 --data-dir " + folder.string() + " 2>&1";
+        FILE* pipe = popen(second.c_str(), "r");
+        std::string out;
+        std::array<char, 512> buffer{};
+        while (pipe && fgets(buffer.data(), buffer.size(), pipe)) out += buffer.data();
+        const int raw = pipe ? pclose(pipe) : -1;
+        EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1) << out;
+        EXPECT_NE(out.find("in use by another running game"), std::string::npos) << out;
+        EXPECT_EQ(Lines(out), 1u) << out;
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
 }
 
 TEST(CommandLineTest, AnUnknownSceneFails) {

@@ -21,6 +21,12 @@
 #include "engine/render/IOverlayRenderer.h"
 #include "engine/render/ParticleBurst.h"
 #include "engine/render/Renderer.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiSystem.h"
 #include "engine/window/Window.h"
 #include "support/TestSupport.h"
 
@@ -34,7 +40,7 @@ struct Rgb {
 };
 
 // A PNG read back from disk, to check what was really written.
-struct Image {
+struct Picture {
     int width = 0, height = 0;
     std::vector<uint8_t> pixels;
     bool Load(const std::filesystem::path& file) {
@@ -66,6 +72,8 @@ std::string Describe(Rgb c) { return "(" + std::to_string(c.r) + ", " + std::to_
 struct WindowScene : ::testing::Test {
     Testing::TestRuntime t{THICKET_TEST_DATA_DIR "/render"};
     Runtime& runtime = t.runtime;
+    // Before the window, which still talks to its overlays as it closes.
+    UiSystem& ui = runtime.AddSystem<UiSystem>(runtime);
     Renderer& renderer = runtime.AddSystem<Renderer>(runtime);
     Window* window = nullptr;
     Testing::TempDir dir;
@@ -81,14 +89,14 @@ struct WindowScene : ::testing::Test {
 
     // Draws a frame and reads back the PNG the window writes of it. Keeps a copy in
     // $THICKET_SCREENSHOT_DIR when that is set, for looking at.
-    Image Shoot(const char* name) {
+    Picture Shoot(const char* name) {
         t.Frames(1);
         const auto file = dir.Path() / (std::string(name) + ".png");
         EXPECT_TRUE(window->CaptureScreenshot(file));
         if (const char* keep = std::getenv("THICKET_SCREENSHOT_DIR"))
             std::filesystem::copy_file(file, std::filesystem::path(keep) / file.filename(),
                                        std::filesystem::copy_options::overwrite_existing);
-        Image image;
+        Picture image;
         EXPECT_TRUE(image.Load(file)) << file;
         return image;
     }
@@ -104,9 +112,25 @@ struct WindowScene : ::testing::Test {
 TEST_F(WindowScene, DrawsTheLitCapsuleTheSeeThroughBoxAndTheGroundRing) {
     Testing::ShowcaseScene scene;
     scene.Build(runtime);
-    // The user interface's overlay (a button "Играть / Play") is added here once it exists:
-    //     window->AddOverlay(&ui);  ...and its text is checked below like the other parts.
-    const Image image = Shoot("showcase");
+    // A button in the bottom-right corner, clear of the scene's parts.
+    SceneObject& canvasObject = runtime.CreateObject("Canvas");
+    canvasObject.AddComponent<Canvas>();
+    canvasObject.AddComponent<RectTransform>()->Stretch();
+    SceneObject& buttonObject = runtime.CreateObject("PlayButton", &canvasObject);
+    auto* buttonRect = buttonObject.AddComponent<RectTransform>();
+    buttonRect->Place({1, 0}, {-30, 30}, {360, 90}, {1, 0});
+    buttonObject.AddComponent<Engine::Image>()->Color = Color::FromHex(0x2F6B3A);
+    buttonObject.AddComponent<Button>();
+    SceneObject& labelObject = runtime.CreateObject("Label", &buttonObject);
+    labelObject.AddComponent<RectTransform>()->Stretch();
+    auto* label = labelObject.AddComponent<Text>();
+    label->SetText("Играть / Play");
+    label->FontSize = 40;
+    label->Bold = true;
+    label->Alignment = TextAnchor::MiddleCenter;
+    label->Color = Color::White();
+    window->AddOverlay(&ui);
+    const Picture image = Shoot("showcase");
     ASSERT_EQ(image.width, window->DrawableWidth());
     ASSERT_EQ(image.height, window->DrawableHeight());
     const Camera& camera = *scene.camera;
@@ -153,6 +177,22 @@ TEST_F(WindowScene, DrawsTheLitCapsuleTheSeeThroughBoxAndTheGroundRing) {
     EXPECT_GT(blueness(half), blueness(behind) + range / 4) << Describe(half);
     EXPECT_LT(blueness(half), blueness(solid) - range / 5) << Describe(half);
     EXPECT_LT(half.r, behind.r) << "the ground shows through tinted blue " << Describe(half);
+
+    // The button: its green face, and white letters of both scripts on it.
+    const Rect r = buttonRect->ScreenRect();
+    ASSERT_GT(r.width, 100.0f);
+    int face = 0, letters = 0;
+    for (int y = static_cast<int>(r.y); y < static_cast<int>(r.y + r.height); ++y)
+        for (int x = static_cast<int>(r.x); x < static_cast<int>(r.x + r.width); ++x) {
+            const Rgb c = image.At(std::clamp(x, 0, image.width - 1), std::clamp(y, 0, image.height - 1));
+            if (c.r > 200 && c.g > 200 && c.b > 200) ++letters;
+            if (std::abs(c.r - 0x2F) < 12 && std::abs(c.g - 0x6B) < 12 && std::abs(c.b - 0x3A) < 12) ++face;
+        }
+    EXPECT_GT(face, static_cast<int>(r.width * r.height) / 2);
+    EXPECT_GT(letters, 400) << "the label is blank";
+    EXPECT_EQ(ui.LastFrame().Glyphs, 11);  // "Играть/Play" without the spaces
+    for (char32_t c : {U'И', U'г', U'р', U'а', U'т', U'ь', U'P'}) EXPECT_TRUE(ui.FontHasGlyph(c, true));
+    window->RemoveOverlay(&ui);
 }
 
 namespace {
@@ -184,7 +224,7 @@ TEST_F(WindowScene, OverlaysDrawOverTheSceneIntoTheScreenshotAndDetach) {
     window->AddOverlay(&overlay);
     window->AddOverlay(&overlay);  // once is enough
     ASSERT_EQ(overlay.calls, std::vector<std::string>{"attach"});
-    const Image image = Shoot("overlay");
+    const Picture image = Shoot("overlay");
     EXPECT_EQ(overlay.calls.back(), "render");
     EXPECT_EQ(overlay.lastWidth, window->DrawableWidth());
     EXPECT_EQ(overlay.lastHeight, window->DrawableHeight());
@@ -334,7 +374,7 @@ TEST_F(WindowScene, ResizingAnnouncesTheNewSizeAndTheFrameFollows) {
     EXPECT_EQ(window->DrawableWidth(), 500);
     EXPECT_EQ(renderer.ViewportWidth(), 500);
     EXPECT_EQ(scene.camera->PixelHeight(), 300);  // projections follow the new size
-    const Image image = Shoot("resized");
+    const Picture image = Shoot("resized");
     EXPECT_EQ(image.width, 500);
     EXPECT_EQ(image.height, 300);
     const Rgb body = image.Around(Screen(scene.CapsuleCentre, *scene.camera));
