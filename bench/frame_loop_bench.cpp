@@ -3,20 +3,17 @@
 // the loop is warm.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
 #include "engine/core/Runtime.h"
+#include "tests/support/AllocationCounter.h"  // counts this program's allocations
 
 namespace {
-
-std::atomic<long> allocations{0};
 
 constexpr int Count = 10000;
 
@@ -71,18 +68,6 @@ public:
 
 }  // namespace
 
-// Counting allocator for this program only; malloc/free underneath.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
-
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     Collector reporter;
@@ -91,10 +76,10 @@ int main(int argc, char** argv) {
     // Allocations in steady state: warm up, then count over a few hundred frames.
     Engine::Runtime& runtime = World();
     for (int i = 0; i < 60; ++i) runtime.Frame(1.0f / 60.0f);
-    const long before = allocations.load();
     constexpr int Frames = 300;
+    AllocationCounter::Start();
     for (int i = 0; i < Frames; ++i) runtime.Frame(1.0f / 60.0f);
-    const double perFrame = static_cast<double>(allocations.load() - before) / Frames;
+    const double perFrame = static_cast<double>(AllocationCounter::Stop()) / Frames;
 
     const double loop = reporter.perIteration["BM_FrameLoop"];
     const double plain = reporter.perIteration["BM_PlainVirtualLoop"];

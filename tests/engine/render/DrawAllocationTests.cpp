@@ -10,7 +10,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleBurst.h"
 #include "engine/render/Renderer.h"
-#include "AllocationCounter.h"
+#include "support/AllocationCounter.h"
 #include "support/TestSupport.h"
 
 

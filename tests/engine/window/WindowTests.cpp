@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "../render/AllocationCounter.h"  // counts this program's allocations
+#include "support/AllocationCounter.h"  // counts this program's allocations
 #include "ShowcaseScene.h"
 #include "engine/input/IInputSink.h"
 #include "engine/render/BlobShadow.h"
