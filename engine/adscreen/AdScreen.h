@@ -33,7 +33,7 @@ class Text;
 // before it.
 class AdScreen final : public RuntimeSystem, public IAdPresenter {
 public:
-    // Above every game canvas (their sort orders stay in the hundreds).
+    // Far above any sort order a game screen uses, so the advertisement is drawn and hit first.
     static constexpr int CanvasSortOrder = 30000;
 
     // Adds the screen to the runtime (once; a second call returns the first) and makes it the
