@@ -4,6 +4,7 @@
 
 #include "app/AppOptions.h"
 #include "app/AppSystems.h"
+#include "engine/adscreen/AdScreen.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/MixerAudioBackend.h"
 #include "engine/core/Log.h"
@@ -71,6 +72,9 @@ int RunHeadless(const App::AppOptions& options) {
 int RunWindowed(const App::AppOptions& options) {
     Engine::Runtime runtime(MakeRuntimeOptions(options));
     if (!InstallOrReport(runtime, options)) return 1;
+    // In a window the simulated advertisements are shown full screen; headless they run out by
+    // themselves.
+    Engine::AdScreen::Attach(runtime);
     auto& ui = *runtime.GetSystem<Engine::UiSystem>();
     auto& input = *runtime.GetSystem<Engine::InputSystem>();
     auto& renderer = runtime.AddSystem<Engine::Renderer>(runtime);
