@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 
 namespace Development::Character {
 
@@ -7,8 +8,11 @@ namespace Development::Character {
 class LevelRepository {
 public:
     LevelRepository() = delete;
-    // T(level); 0 for levels below 1.
+    // T(level); 0 for levels below 1. Saturates at the int range, which only levels above 9263
+    // exceed.
     static int GetExpToNewLevel(int level);
+    // T(level) without saturation, for comparisons near the top of the range.
+    static int64_t Threshold(int level);
 
 private:
     // Width of the step from level - 1 to level.

@@ -1,5 +1,8 @@
 #include "Character/Score.h"
 
+#include <climits>
+#include <cstdint>
+
 #include "Character/LevelRepository.h"
 #include "Events/EventManager.h"
 #include "Weapons/IOwnedBy.h"
@@ -19,9 +22,11 @@ void Score::SetCurrentLvl(int value) {
     EventManager::OnPlayerLevelChanged.Invoke(&Host(), value);
 }
 
+// The sum saturates at the int range rather than wrapping to a negative score.
 void Score::AddScore(int score) {
-    SetCurrentScore(currentScore + score);
-    while (currentScore >= LevelRepository::GetExpToNewLevel(currentLvl)) SetCurrentLvl(currentLvl + 1);
+    const int64_t sum = static_cast<int64_t>(currentScore) + score;
+    SetCurrentScore(sum > INT_MAX ? INT_MAX : sum < INT_MIN ? INT_MIN : static_cast<int>(sum));
+    while (currentScore >= LevelRepository::Threshold(currentLvl)) SetCurrentLvl(currentLvl + 1);
 }
 
 void Score::Awake() {

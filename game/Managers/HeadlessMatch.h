@@ -1,0 +1,54 @@
+#pragma once
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "Room/RoomMode.h"
+
+namespace Engine {
+class Runtime;
+}
+
+namespace Development::Managers {
+
+struct HeadlessMatchOptions {
+    Room::RoomMode Mode = Room::RoomMode::Deathmatch;
+    // Simulated seconds of play, counted from the frame the arena has loaded.
+    double Seconds = 300;
+    // Where the report goes (replaced as a whole); empty: only returned.
+    std::filesystem::path ReportPath;
+    // Replaces the arena's number of bots when set (0 or more).
+    std::optional<int> NumberOfBots;
+    // Called before every frame of play; tests drive the player's character with it.
+    std::function<void(Engine::Runtime&)> BeforeMatchFrame;
+};
+
+// One whole match without a window, as a player would play it: the menu scene, the mode button
+// of the start screen, the arena loaded through the scene loader, `Seconds` of play in fixed
+// 1/60 s frames, leaving through GameManager::ExitToMainMenu (which pays the reward), and one
+// more frame, in which the menu comes back.
+//
+// The report is JSON with a fixed key order and number formatting, so one seed on a fresh data
+// folder gives the same bytes every time: mode, seed, frames, simulatedSeconds, characters
+// (spawn order: nickname, character, weapon, isPlayer, kills, deaths, score, level, health,
+// maxHealth, isDead, lifetime), reward (coins, exp), profile after the reward (softCoins,
+// hardCoins, exp, level) and events (how often each event of the hub was raised during the run,
+// in the hub's order).
+class HeadlessMatch {
+public:
+    static constexpr float FrameSeconds = 1.0f / 60.0f;
+
+    // "deathmatch" or "battleroyale", in any letter case.
+    static std::optional<Room::RoomMode> ParseMode(std::string_view text);
+    static const char* ModeName(Room::RoomMode mode);
+
+    // Runs the flow on a runtime with every system installed (platform services, physics,
+    // navigation, UI, input) and returns the report. Throws std::runtime_error naming the step
+    // that failed: a scene that does not load, a start screen without its mode buttons, a
+    // report that cannot be written.
+    static std::string Run(Engine::Runtime& runtime, const HeadlessMatchOptions& options);
+};
+
+}  // namespace Development::Managers

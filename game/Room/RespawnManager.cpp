@@ -1,0 +1,102 @@
+#include "Room/RespawnManager.h"
+
+#include "Character/Character.h"
+#include "Character/ShootController.h"
+#include "Events/EventManager.h"
+#include "Managers/GameManager.h"
+#include "Room/Room.h"
+#include "Room/RoomManager.h"
+#include "Weapons/IWeaponRepository.h"
+#include "Weapons/Weapon.h"
+#include "engine/core/Runtime.h"
+
+namespace Development::Room {
+
+using Events::EventManager;
+
+void RespawnManager::Awake() {
+    gameManager = Engine::Ref<Managers::GameManager>(Managers::GameManager::Instance());
+    roomManager = Engine::Ref<RoomManager>(GetRuntime().FindObjectOfType<RoomManager>());
+}
+
+void RespawnManager::Start() {
+    listening = true;
+    EventManager::OnCharacterDead.AddListener({this, &RespawnManager::OnCharacterDead});
+    EventManager::OnPlayerSpawned.AddListener({this, &RespawnManager::OnPlayerSpawned});
+}
+
+void RespawnManager::OnDestroy() {
+    if (!listening) return;
+    EventManager::OnCharacterDead.RemoveListener({this, &RespawnManager::OnCharacterDead});
+    EventManager::OnPlayerSpawned.RemoveListener({this, &RespawnManager::OnPlayerSpawned});
+}
+
+// A respawned player still holds its weapon and is left alone.
+void RespawnManager::OnPlayerSpawned(Character::Character* character) {
+    if (!character || !character->IsPlayer || !character->ShootController || character->ShootController->Weapon) return;
+    if (!gameManager) return;
+    Weapons::IWeaponRepository& catalogue = gameManager->WeaponRepository();
+    Weapons::Weapon* weapon = catalogue.GetSelectedWeapon();
+    if (!weapon && !catalogue.Weapons().empty()) weapon = catalogue.Weapons().front();
+    if (weapon) character->ShootController->SetWeapon(weapon);
+}
+
+void RespawnManager::OnCharacterDead(Character::Character* character, Interface::IDamageable*) {
+    if (!character || character->IsPlayer) return;
+    if (gameManager && gameManager->SelectedRoomMode == RoomMode::BattleRoyale) return;
+    const float delay = GetRuntime().GetRandom().Range(MinBotRespawnSeconds, MaxBotRespawnSeconds);
+    StartRoutine(Respawn(character, delay));
+}
+
+Engine::Routine RespawnManager::Respawn(Character::Character* character, float delay) {
+    // The routine may run on another component (the match screens'): everything it holds is
+    // weak and checked after every wait.
+    const Engine::Ref<RespawnManager> self(this);
+    const Engine::Ref<Character::Character> target(character);
+    co_await Engine::WaitForSeconds(delay);
+    if (!self || !target) co_return;
+    std::vector<Engine::Ref<Engine::SceneObject>> points;
+    for (Engine::SceneObject* point : GetRuntime().FindObjectsWithTag("SpawnPoint")) points.emplace_back(point);
+    std::vector<Engine::SceneObject*> live;
+    Engine::SceneObject* chosen = nullptr;
+    for (;;) {
+        live.clear();
+        for (const auto& p : points)
+            if (p) live.push_back(p.Get());
+        chosen = FindFreeSpawnPoint(*target, live);
+        if (chosen) break;
+        co_await Engine::WaitForSeconds(1.0f);
+        if (!self || !target) co_return;
+    }
+    if (roomManager)
+        if (Room* room = roomManager->CurrentRoom(); room && room->IsMatchFinished) co_return;
+    target->Respawn(chosen->Position());
+    // The overhead canvas is shown again here once characters carry one.
+}
+
+Engine::SceneObject* RespawnManager::FindFreeSpawnPoint(const Character::Character& character,
+                                                        const std::vector<Engine::SceneObject*>& points) const {
+    Engine::SceneObject* result = nullptr;
+    for (Engine::SceneObject* point : points) {
+        const Engine::Vector3 p = point->Position();
+        bool occupied = false;
+        if (roomManager) {
+            for (const auto& ref : roomManager->Characters) {
+                const Character::Character* other = ref.Get();
+                if (!other || other->IsDead || other == &character) continue;
+                const float distance = Engine::Vector3::Distance(other->Host().Position(), p);
+                const float radius = !character.IsPlayer && other->IsPlayer ? BotRespawnRadius : CrowdRadius;
+                if (distance <= radius) {
+                    occupied = true;
+                    break;
+                }
+            }
+        }
+        if (!occupied) result = point;
+    }
+    return result;
+}
+
+THICKET_COMPONENT(RespawnManager)
+
+}  // namespace Development::Room
