@@ -57,7 +57,7 @@ private:
 
     bool isTrigger = false;
     std::shared_ptr<PhysicsMaterial> material;
-    PhysicsDetail::Body* body = nullptr;  // set while the world simulates this collider
+    PhysicsDetail::Body* body = nullptr;  // the world's body for it: simulated, or parked while disabled
     bool queued = false;                  // waiting for the world to take it in
 };
 

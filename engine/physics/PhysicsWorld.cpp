@@ -127,18 +127,20 @@ WorldImpl::WorldImpl(Runtime& rt)
 }
 
 WorldImpl::~WorldImpl() {
-    for (auto& b : bodies) {
-        if (b->collider) b->collider->body = nullptr;
-        if (b->rigidbody) b->rigidbody->body = nullptr;
-        if (b->inWorld) dynamics.removeRigidBody(b->object.get());
-        b->inWorld = false;
+    for (auto* list : {&bodies, &parked}) {
+        for (auto& b : *list) {
+            if (b->collider) b->collider->body = nullptr;
+            if (b->rigidbody) b->rigidbody->body = nullptr;
+            if (b->registered) dynamics.removeRigidBody(b->object.get());
+            b->inWorld = b->registered = false;
+        }
     }
     for (auto& ref : pending)
         if (Collider* c = ref.Get()) c->queued = false;
 }
 
 void WorldImpl::Enqueue(Collider& collider) {
-    if (collider.body || collider.queued) return;
+    if ((collider.body && collider.body->inWorld) || collider.queued) return;
     collider.queued = true;
     pending.emplace_back(&collider);
     syncRequested = true;
@@ -152,7 +154,7 @@ void WorldImpl::MarkDirty(Body& body) {
 void WorldImpl::Unregister(Collider& collider) {
     collider.queued = false;
     Body* body = collider.body;
-    if (!body) return;
+    if (!body || !body->inWorld) return;
     // Pairs it was in end now; a trigger pair still owes its leave.
     std::erase_if(touching, [&](const ContactRecord& r) {
         if (r.a != body && r.b != body) return false;
@@ -165,29 +167,106 @@ void WorldImpl::Unregister(Collider& collider) {
         }
         return true;
     });
-    Remove(*body);
+    Park(*body);
 }
 
-void WorldImpl::Remove(Body& body) {
-    if (body.inWorld) dynamics.removeRigidBody(body.object.get());
-    body.inWorld = false;
+namespace {
+// Moves a body's owner from one list to the end of another, keeping the indices right.
+void MoveBetween(std::vector<std::unique_ptr<Body>>& from, std::vector<std::unique_ptr<Body>>& to, Body& body) {
+    const uint32_t index = body.index;
+    if (index + 1 != from.size()) {
+        std::swap(from[index], from.back());
+        from[index]->index = index;
+    }
+    body.index = static_cast<uint32_t>(to.size());
+    to.push_back(std::move(from.back()));
+    from.pop_back();
+}
+}  // namespace
+
+// Out of the simulation, but kept. Bullet keeps the object too, inert: flagged static (so not
+// integrated), in no pair (the pair filter refuses bodies out of the world), skipped by every
+// query. Removing it from Bullet's world instead would free its broadphase proxy and tree nodes
+// and make new ones at its return. A parked moving body also keeps its activation, so Bullet
+// goes on refreshing its (unchanged) box each step and the proxy stays in the broadphase's
+// moving set: a proxy left alone is moved to the resting set after two steps, and moving
+// between the sets frees and makes tree nodes. That refresh is the price of a parked moving
+// body, some 40 ns a step; a parked static collider sleeps and costs nothing.
+void WorldImpl::Park(Body& body) {
+    btRigidBody& o = *body.object;
     if (Rigidbody* rb = body.rigidbody) {
         if (body.kind == BodyKind::Dynamic) {
-            rb->velocity = FromBt(body.object->getLinearVelocity());
-            rb->angularVelocity = FromBt(body.object->getAngularVelocity());
+            rb->velocity = FromBt(o.getLinearVelocity());
+            rb->angularVelocity = FromBt(o.getAngularVelocity());
         }
         rb->body = nullptr;
+        body.rigidbody = nullptr;
     }
+    DropPairs(body);
+    body.inWorld = false;
+    o.setCollisionFlags((o.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT) |
+                        btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    o.setLinearVelocity(btVector3(0, 0, 0));
+    o.setAngularVelocity(btVector3(0, 0, 0));
+    o.clearForces();
+    dynamics.Reclassify(o);
+    MoveBetween(bodies, parked, body);
+}
+
+// For good: the collider is going away. Only parked bodies are freed.
+void WorldImpl::Free(Body& body) {
+    if (body.registered) dynamics.removeRigidBody(body.object.get());
+    body.registered = false;
     body.collider->body = nullptr;
     const uint32_t index = body.index;
-    if (index + 1 != bodies.size()) {
-        std::swap(bodies[index], bodies.back());
-        bodies[index]->index = index;
+    if (index + 1 != parked.size()) {
+        std::swap(parked[index], parked.back());
+        parked[index]->index = index;
     }
-    bodies.pop_back();
+    parked.pop_back();
+}
+
+void WorldImpl::DropPairs(Body& body) {
+    if (body.registered)
+        dynamics.getPairCache()->removeOverlappingPairsContainingProxy(body.object->getBroadphaseHandle(), &dispatcher);
+}
+
+namespace {
+// Offers the pair cache every proxy whose broadphase box overlaps one leaf, as the broadphase
+// does for a proxy that has just joined; the pair filter decides which pairs are kept.
+struct PairFinder : btDbvt::ICollide {
+    using btDbvt::ICollide::Process;
+    explicit PairFinder(btOverlappingPairCache& c) : cache(c) {}
+    void Process(const btDbvtNode* a, const btDbvtNode* b) override {
+        auto* pa = static_cast<btBroadphaseProxy*>(a->data);
+        auto* pb = static_cast<btBroadphaseProxy*>(b->data);
+        if (pa != pb) cache.addOverlappingPair(pa, pb);
+    }
+    btOverlappingPairCache& cache;
+};
+
+const btDbvtNode* LeafOf(const Body& body) {
+    return static_cast<const btDbvtProxy*>(body.object->getBroadphaseHandle())->leaf;
+}
+}  // namespace
+
+void WorldImpl::FindPairs(Body& body) {
+    if (!body.registered) return;
+    PairFinder finder(*dynamics.getPairCache());
+    const btDbvtNode* leaf = LeafOf(body);
+    for (btDbvt& set : broadphase.m_sets)
+        if (set.m_root) set.collideTTpersistentStack(set.m_root, leaf, finder);
+}
+
+void WorldImpl::FindPair(Body& a, Body& b) {
+    if (!a.registered || !b.registered) return;
+    if (Intersect(LeafOf(a)->volume, LeafOf(b)->volume))
+        dynamics.getPairCache()->addOverlappingPair(a.object->getBroadphaseHandle(), b.object->getBroadphaseHandle());
 }
 
 void WorldImpl::ColliderDestroyed(Collider& collider) {
+    // Its disabling parked its body; one still in the world leaves it here.
+    if (collider.body && collider.body->inWorld) Unregister(collider);
     // Leaves owed to this collider are delivered now, while it can still be named.
     std::vector<Event> owed;
     std::erase_if(events, [&](Event& e) {
@@ -200,6 +279,7 @@ void WorldImpl::ColliderDestroyed(Collider& collider) {
     std::erase_if(ignoredPairs, [id](const auto& p) { return p.first == id || p.second == id; });
     std::erase_if(pending, [&](const Ref<Collider>& r) { return r.Get() == &collider; });
     collider.queued = false;
+    if (Body* body = collider.body) Free(*body);
 }
 
 void WorldImpl::MaterialChanged(Collider& collider) {
@@ -288,8 +368,9 @@ void WorldImpl::Rebuild(Body& body) {
         linear = body.object->getLinearVelocity();
         angular = body.object->getAngularVelocity();
     }
-    if (body.inWorld) dynamics.removeRigidBody(body.object.get());
-    body.inWorld = false;
+    // Bullet keeps the object across the rebuild (see Park); the pairs it was in go, with their
+    // contacts, and are sought again at the end, as when it first joined.
+    if (body.inWorld) DropPairs(body);
 
     // Which Rigidbody drives it now.
     Rigidbody* rb = nullptr;
@@ -342,6 +423,7 @@ void WorldImpl::Rebuild(Body& body) {
         body.object->setCollisionShape(body.btShape.get());
     }
     btRigidBody& o = *body.object;
+    const btTransform before = o.getWorldTransform();
 
     o.setMassProps(0, btVector3(0, 0, 0));
     int flags = o.getCollisionFlags() &
@@ -372,8 +454,17 @@ void WorldImpl::Rebuild(Body& body) {
     o.setInterpolationAngularVelocity(angular);
     o.clearForces();
     o.forceActivationState(body.kind == BodyKind::Static ? ISLAND_SLEEPING : DISABLE_DEACTIVATION);
-    dynamics.addRigidBody(&o);
-    body.inWorld = true;
+    body.inWorld = true;  // before pairs are sought: the pair filter refuses bodies out of the world
+    if (!body.registered) {
+        dynamics.addRigidBody(&o);
+        body.registered = true;
+    } else {
+        dynamics.Reclassify(o);
+        // A box that did not change is left alone: refreshing a resting proxy's box moves it
+        // out of the broadphase's resting set, which frees and makes tree nodes.
+        if (newShape || !(before == t)) dynamics.updateSingleAabb(&o);
+        FindPairs(body);
+    }
     body.dirty = false;
 }
 
@@ -383,15 +474,23 @@ void WorldImpl::Rebuild(Body& body) {
 void WorldImpl::Sync() {
     for (size_t i = 0; i < pending.size(); ++i) {
         Collider* c = pending[i].Get();
-        if (!c || !c->queued || c->body || c->IsDestroyed() || !c->IsActiveAndEnabled()) continue;
+        if (!c || !c->queued || (c->body && c->body->inWorld) || c->IsDestroyed() || !c->IsActiveAndEnabled())
+            continue;
         c->queued = false;
-        auto body = std::make_unique<Body>();
-        body->collider = c;
+        Body* body = c->body;
+        if (body) {
+            // Back from the pool: the same body, rebuilt in place from the collider's settings now.
+            MoveBetween(parked, bodies, *body);
+        } else {
+            auto made = std::make_unique<Body>();
+            made->collider = c;
+            made->index = static_cast<uint32_t>(bodies.size());
+            body = made.get();
+            c->body = body;
+            bodies.push_back(std::move(made));
+        }
         body->serial = nextSerial++;
-        body->index = static_cast<uint32_t>(bodies.size());
-        c->body = body.get();
-        bodies.push_back(std::move(body));
-        Rebuild(*bodies.back());
+        Rebuild(*body);
     }
     pending.clear();
 
@@ -589,7 +688,7 @@ void WorldImpl::NotifyCollision(Collider& self, Collider& other, Vector3 point, 
     if (host.IsDestroyed()) return;
     Collision collision;
     collision.collider = &other;
-    collision.rigidbody = other.body ? other.body->rigidbody : nullptr;
+    collision.rigidbody = other.body ? other.body->rigidbody : nullptr;  // null once parked
     collision.sceneObject = &other.Host();
     collision.point = point;
     collision.normal = normal;
@@ -607,7 +706,7 @@ void WorldImpl::NotifyCollision(Collider& self, Collider& other, Vector3 point, 
 bool WorldImpl::PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
     const Body* a = BodyOf(static_cast<const btCollisionObject*>(p0->m_clientObject));
     const Body* b = BodyOf(static_cast<const btCollisionObject*>(p1->m_clientObject));
-    if (!a || !b) return false;
+    if (!a || !b || !a->inWorld || !b->inWorld) return false;
     return world->PairMeets(*a, *b);
 }
 
@@ -668,8 +767,8 @@ void WorldImpl::SetIgnored(Collider& a, Collider& b, bool ignore) {
                                                            b.body->object->getBroadphaseHandle(), &dispatcher);
     } else {
         ignoredPairs.erase(it);
-        // Rejoining lets Bullet find the pair again if the two overlap now.
-        if (a.body && b.body) MarkDirty(a.body->kind == BodyKind::Static ? *b.body : *a.body);
+        // Bullet finds a new pair only when a box moves: offer it the pair if the two overlap now.
+        if (a.body && b.body && a.body->inWorld && b.body->inWorld) FindPair(*a.body, *b.body);
     }
 }
 

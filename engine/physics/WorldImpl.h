@@ -34,18 +34,22 @@ inline Quaternion FromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q
 
 enum class BodyKind : uint8_t { Static, Kinematic, Dynamic, Character };
 
-// One collider as Bullet sees it. Owned by the world; lives from the collider's enabling until
-// its disabling. The collider and the bound rigidbody are raw pointers: both tell the world
-// before they go away.
+// One collider as Bullet sees it. Owned by the world; lives from the collider's first enabling
+// until the collider is destroyed or the world goes away. While the collider is disabled or its
+// object inactive the body is parked: out of the simulation, but with its shape, its btRigidBody
+// and its broadphase proxy kept for the next enabling (pooled projectiles come and go many times
+// a second). The collider and the bound rigidbody are raw pointers: both tell the world before
+// they go away.
 struct Body {
     Collider* collider = nullptr;
-    Rigidbody* rigidbody = nullptr;  // the Rigidbody driving this body, or null
-    uint32_t serial = 0;             // order of joining; names the body in contact pairs
-    uint32_t index = 0;              // in WorldImpl::bodies
+    Rigidbody* rigidbody = nullptr;  // the Rigidbody driving this body, or null (always null when parked)
+    uint32_t serial = 0;             // order of joining, renewed at each joining; names the body in contact pairs
+    uint32_t index = 0;              // in WorldImpl::bodies, or in WorldImpl::parked while parked
     BodyKind kind = BodyKind::Static;
     bool trigger = false;
-    bool inWorld = false;
-    bool dirty = false;  // settings changed: rebuilt at the next sync
+    bool inWorld = false;     // taking part in the simulation (not parked)
+    bool registered = false;  // known to Bullet's world: from the first joining until freed, parked or not
+    bool dirty = false;       // settings changed: rebuilt at the next sync
     int layer = 0;
     // The object's pose as last given to Bullet, to notice moves.
     Vector3 position;
@@ -94,6 +98,26 @@ struct Event {
 class DynamicsWorld : public btDiscreteDynamicsWorld {
 public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+    // Brings Bullet's view of an object that stays in the world up to date with its collision
+    // flags, as removing and adding it again would, but keeping its broadphase proxy (removing
+    // frees the proxy and its tree nodes, adding makes new ones): whether the world integrates
+    // it, and the filter group that continuous sweeps go by.
+    void Reclassify(btRigidBody& body) {
+        const int at = m_nonStaticRigidBodies.findLinearSearch(&body);
+        const bool listed = at < m_nonStaticRigidBodies.size();
+        if (!body.isStaticObject() && !listed)
+            m_nonStaticRigidBodies.push_back(&body);
+        else if (body.isStaticObject() && listed)
+            m_nonStaticRigidBodies.removeAtIndex(at);
+        if (btBroadphaseProxy* proxy = body.getBroadphaseHandle()) {
+            const bool dynamic = !body.isStaticOrKinematicObject();
+            proxy->m_collisionFilterGroup =
+                dynamic ? int(btBroadphaseProxy::DefaultFilter) : int(btBroadphaseProxy::StaticFilter);
+            proxy->m_collisionFilterMask = dynamic ? int(btBroadphaseProxy::AllFilter)
+                                                   : int(btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+        }
+    }
 
 protected:
     void createPredictiveContacts(btScalar) override {}
@@ -168,7 +192,12 @@ private:
     };
 
     void Rebuild(Body& body);
-    void Remove(Body& body);
+    void Park(Body& body);
+    void Free(Body& body);
+    // Bullet's pairs of a body: dropped with their contacts, found again where boxes overlap.
+    void DropPairs(Body& body);
+    void FindPairs(Body& body);
+    void FindPair(Body& a, Body& b);
     void ApplyRigidbodySettings(Body& body);
     void TakeMaterial(Body& body);
     void WriteBack();
@@ -178,7 +207,8 @@ private:
     void NotifyTrigger(Collider& self, Collider& other, bool enter);
     void NotifyCollision(Collider& self, Collider& other, Vector3 point, Vector3 normal, Vector3 relativeVelocity);
 
-    std::vector<std::unique_ptr<Body>> bodies;
+    std::vector<std::unique_ptr<Body>> bodies;  // in the simulation
+    std::vector<std::unique_ptr<Body>> parked;  // of disabled colliders, kept for their return
     PairFilter filter;
 
 public:

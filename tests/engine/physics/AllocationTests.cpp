@@ -155,4 +155,171 @@ TEST_F(AllocationTest, BusyWorldStepsWithoutAllocating) {
     EXPECT_GT(bulletAllocations.load(), 0);
 }
 
+// A pooled projectile as the game keeps one: parked while it waits (object inactive, collider
+// off, kinematic, speculative detection), fired from inside its shooter's capsule with that pair
+// ignored, and put back the moment it hits something or its time is up.
+class PooledShot : public Component {
+public:
+    PhysicsWorld* world = nullptr;
+    Collider* shooter = nullptr;
+    int framesLeft = 0;
+    bool longLived = false;
+    int launches = 0, hits = 0, shooterHits = 0, enters = 0, exits = 0, missed = 0;
+
+    bool Flying() const { return Host().ActiveSelf(); }
+
+    void Fire(Vector3 from, Vector3 velocity, bool reachesTheWall) {
+        Host().SetPosition(from);
+        Host().SetActive(true);
+        GetComponent<Collider>()->SetEnabled(true);
+        auto* body = GetComponent<Rigidbody>();
+        body->SetIsKinematic(false);
+        body->SetCollisionDetectionMode(CollisionDetectionMode::ContinuousDynamic);
+        body->SetVelocity(velocity);
+        world->IgnoreCollision(*GetComponent<Collider>(), *shooter, true);
+        longLived = reachesTheWall;
+        framesLeft = reachesTheWall ? 60 : 8;
+        ++launches;
+    }
+
+    void PutBack() {
+        world->IgnoreCollision(*GetComponent<Collider>(), *shooter, false);
+        auto* body = GetComponent<Rigidbody>();
+        body->SetIsKinematic(true);
+        body->SetCollisionDetectionMode(CollisionDetectionMode::ContinuousSpeculative);
+        GetComponent<Collider>()->SetEnabled(false);
+        Host().SetActive(false);
+    }
+
+    void OnCollisionEnter(const Collision& c) override {
+        if (!Flying()) return;
+        ++hits;
+        if (c.collider == shooter) ++shooterHits;
+        PutBack();
+    }
+    void OnTriggerEnter(Collider&) override { ++enters; }
+    void OnTriggerExit(Collider&) override { ++exits; }
+};
+
+TEST_F(AllocationTest, PooledProjectilesCycleWithoutAllocating) {
+    // A shooter capsule (kinematic, swaying) fires at a wall through a trigger zone.
+    SceneObject& shooterObject = Object("shooter", {0, 0, 0});
+    auto* shooterCapsule = shooterObject.AddComponent<CapsuleCollider>();
+    shooterCapsule->SetCenter({0, 1, 0});
+    auto* shooterBody = shooterObject.AddComponent<Rigidbody>();
+    shooterBody->SetIsKinematic(true);
+    Box("wall", {8, 1, 0}, {1, 4, 20});
+    BoxCollider& zone = Box("zone", {4, 1, 0}, {2, 4, 20});
+    zone.SetIsTrigger(true);
+    auto* zoneTally = zone.Host().AddComponent<Tally>();
+
+    // Crates that stay enabled while they switch between kinematic and dynamic and through the
+    // detection modes.
+    std::vector<Rigidbody*> crates;
+    for (int i = 0; i < 2; ++i) {
+        SceneObject& crate = Box("crate", {-4.0f * static_cast<float>(i), 0.5f, -30}, {1, 1, 1}).Host();
+        auto* body = crate.AddComponent<Rigidbody>();
+        body->SetUseGravity(false);
+        crates.push_back(body);
+    }
+
+    // A pickup that hides and comes back in the same place, as static colliders do.
+    BoxCollider& pickup = Box("pickup", {-3, 1, 6}, {1, 1, 1});
+    pickup.SetIsTrigger(true);
+
+    std::vector<PooledShot*> pool;
+    for (int i = 0; i < 40; ++i) {
+        SceneObject& o = Object("shot", {0, -10, 0});
+        o.AddComponent<SphereCollider>()->SetRadius(0.1f);
+        auto* body = o.AddComponent<Rigidbody>();
+        body->SetUseGravity(false);
+        body->SetIsKinematic(true);
+        body->SetCollisionDetectionMode(CollisionDetectionMode::ContinuousSpeculative);
+        auto* shot = o.AddComponent<PooledShot>();
+        shot->world = &world;
+        shot->shooter = shooterCapsule;
+        o.GetComponent<Collider>()->SetEnabled(false);
+        o.SetActive(false);
+        pool.push_back(shot);
+    }
+
+    int frame = 0, fired = 0;
+    auto run = [&](int frames) {
+        for (int i = 0; i < frames; ++i, ++frame) {
+            shooterObject.SetPosition({0, 0, 0.5f * std::sin(static_cast<float>(frame) * 0.05f)});
+            for (PooledShot* s : pool)
+                if (s->Flying() && --s->framesLeft <= 0) {
+                    if (s->longLived) ++s->missed;
+                    s->PutBack();
+                }
+            // Taken in turn, so every pooled body flies.
+            for (size_t k = 0; k < pool.size(); ++k) {
+                PooledShot* s = pool[(static_cast<size_t>(fired) + k) % pool.size()];
+                if (s->Flying()) continue;
+                // Every third shot runs out of time inside the zone (8 steps: x from 3.7 to
+                // 4.2) and owes it a leave; the others fly on into the wall.
+                const float a = 0.5f * std::sin(static_cast<float>(fired) * 0.7f);
+                const Vector3 muzzle = shooterObject.Position() + Vector3(0.2f, 1, 0);
+                s->Fire(muzzle, Vector3(std::cos(a), 0, std::sin(a)) * 25.0f, fired % 3 != 0);
+                ++fired;
+                break;
+            }
+            for (size_t c = 0; c < crates.size(); ++c) {
+                Rigidbody& crate = *crates[c];
+                if ((frame + static_cast<int>(c) * 3) % 10 == 0) {
+                    crate.SetIsKinematic(!crate.IsKinematic());
+                    if (!crate.IsKinematic()) crate.SetVelocity({(frame / 10) % 2 == 0 ? 0.5f : -0.5f, 0, 0});
+                }
+                if ((frame + static_cast<int>(c)) % 7 == 0)
+                    crate.SetCollisionDetectionMode(
+                        static_cast<CollisionDetectionMode>((frame / 7 + static_cast<int>(c)) % 4));
+            }
+            if (frame % 25 == 0) pickup.SetEnabled(!pickup.Enabled());
+            runtime.Frame(Step);
+        }
+    };
+
+    // Warm-up: every pooled body has joined the world and been put back several times.
+    allocations = 0;
+    bulletAllocations = 0;
+    counting = true;
+    run(300);
+    counting = false;
+    const long warmUpAllocations = allocations.load() + bulletAllocations.load();
+    const int firedBefore = fired;
+    for (PooledShot* s : pool) ASSERT_GE(s->launches, 3);
+
+    allocations = 0;
+    bulletAllocations = 0;
+    counting = true;
+    run(600);
+    counting = false;
+    EXPECT_EQ(allocations.load(), 0);
+    EXPECT_EQ(bulletAllocations.load(), 0);
+    EXPECT_GT(warmUpAllocations, 0);  // the counters saw the bodies being made
+
+    // The cycle did what a weapon does.
+    EXPECT_GE(fired - firedBefore, 500);
+    for (PooledShot* s : pool)
+        if (s->Flying()) s->PutBack();
+    runtime.Frame(Step);  // delivers the leaves owed by shots put back inside the zone
+    int hits = 0, shooterHits = 0, enters = 0, exits = 0, missed = 0;
+    for (PooledShot* s : pool) {
+        hits += s->hits;
+        shooterHits += s->shooterHits;
+        enters += s->enters;
+        exits += s->exits;
+        missed += s->missed;
+    }
+    EXPECT_EQ(shooterHits, 0);
+    EXPECT_EQ(missed, 0);           // every long-lived shot met the wall
+    EXPECT_GT(hits, fired / 2);     // two in three, but for those still flying at the end
+    EXPECT_GE(enters, fired - 20);  // all but the youngest crossed into the zone
+    EXPECT_EQ(exits, enters);
+    EXPECT_EQ(zoneTally->enters, enters);
+    EXPECT_EQ(zoneTally->exits, exits);
+    // Shooter, wall, zone and the crates (and the pickup when shown): the pool is all parked.
+    EXPECT_EQ(world.BodyCount(), pickup.Enabled() ? 6u : 5u);
+}
+
 }  // namespace

@@ -173,6 +173,34 @@ TEST_F(PhysicsTest, KinematicFlagStopsAndRestartsTheSimulation) {
     EXPECT_EQ(ball.Host().Position(), parked);
 }
 
+TEST_F(PhysicsTest, ColliderEnabledAgainTakesWhatChangedWhileItWasOff) {
+    Box("wall", {4, 0, 10}, {1, 4, 4});
+    Rigidbody& ball = Ball("ball", {0, 0, 0}, 0.25f, {});
+    auto& sphere = *ball.GetComponent<SphereCollider>();
+    auto* ear = ball.Host().AddComponent<Listener>();
+    Steps(2);
+    sphere.SetEnabled(false);
+    Steps(2);
+    EXPECT_EQ(world.BodyCount(), 1u);  // the wall
+    EXPECT_FALSE(world.Raycast({-5, 0, 0}, {1, 0, 0}, 10));
+
+    // Moved, grown, made kinematic and back, and given a velocity while it was off.
+    ball.Host().SetPosition({0, 0, 10});
+    sphere.SetRadius(1.0f);
+    ball.SetIsKinematic(true);
+    ball.SetIsKinematic(false);
+    ball.SetVelocity({5, 0, 0});
+    sphere.SetEnabled(true);
+    EXPECT_FALSE(world.Raycast({-5, 0, 0}, {1, 0, 0}, 10));
+    const auto hit = world.Raycast({-5, 0, 10}, {1, 0, 0}, 10);
+    ASSERT_TRUE(hit);
+    EXPECT_NEAR(hit->point.x, -1.0f, 1e-3f);
+    EXPECT_EQ(world.BodyCount(), 2u);
+    Steps(50);
+    EXPECT_NEAR(ball.Host().Position().x, 2.5f, 0.05f);  // stopped by the wall at its new radius
+    EXPECT_EQ(ear->heard, std::vector<std::string>{"hit wall"});
+}
+
 TEST_F(PhysicsTest, TeleportedDynamicBodyGoesOnFromItsNewPlace) {
     Rigidbody& ball = Ball("ball", {0, 0, 0}, 0.5f, {1, 0, 0});
     Steps(10);
@@ -321,6 +349,20 @@ TEST_F(PhysicsTest, IgnoredPairPassesThroughAndMeetsAgainWhenUnignored) {
     ball.SetVelocity({-5, 0, 0});
     Steps(50);
     EXPECT_NEAR(ball.Host().Position().x, 3.75f, 0.05f);  // stopped by the wall's far face
+}
+
+TEST_F(PhysicsTest, PairUnignoredWhileOverlappingMeetsAgainWithoutMoving) {
+    BoxCollider& zone = Box("zone", {0, 0, 0}, {4, 4, 4});
+    zone.SetIsTrigger(true);
+    Rigidbody& ball = Ball("ball", {0, 0, 0}, 0.25f, {});
+    auto& ballCollider = *ball.GetComponent<Collider>();
+    auto* ear = ball.Host().AddComponent<Listener>();
+    Steps(2);
+    world.IgnoreCollision(ballCollider, zone);
+    Steps(2);
+    world.IgnoreCollision(ballCollider, zone, false);
+    Steps(2);
+    EXPECT_EQ(ear->heard, (std::vector<std::string>{"enter zone", "exit zone", "enter zone"}));
 }
 
 TEST_F(PhysicsTest, IgnoringAPairInContactDropsTheContact) {
