@@ -38,6 +38,11 @@ Band BandOf(int exp) {
 
 int ToInt(int64_t v) { return v > INT_MAX ? INT_MAX : static_cast<int>(v); }
 
+int SaturatedSum(int a, int b) {
+    const int64_t sum = static_cast<int64_t>(a) + b;
+    return sum > INT_MAX ? INT_MAX : sum < INT_MIN ? INT_MIN : static_cast<int>(sum);
+}
+
 }  // namespace
 
 int PlayerProfile::GetLevelByExp(int exp) { return BandOf(exp).level; }
@@ -75,6 +80,8 @@ void PlayerProfile::SetPlayerExp(int exp) {
     ExpChanged.Invoke(playerExp);
 }
 
+void PlayerProfile::IncreaseExp(int exp) { SetPlayerExp(SaturatedSum(playerExp, exp)); }
+
 void PlayerProfile::IncreaseExp() {
     Character::Character* player = nullptr;
     for (auto* c : GetRuntime().FindObjectsOfType<Character::Character>(true)) {
@@ -82,7 +89,7 @@ void PlayerProfile::IncreaseExp() {
         if (player) throw Engine::InvalidOperationException("more than one player character");
         player = c;
     }
-    if (player && player->Score) SetPlayerExp(playerExp + player->Score->CurrentScore() / 10);
+    if (player && player->Score) SetPlayerExp(SaturatedSum(playerExp, player->Score->CurrentScore() / 10));
 }
 
 int PlayerProfile::GetPlayerExp() { return Prefs(GetRuntime()).GetInt(PlayerExpKey, 0); }

@@ -43,7 +43,8 @@ public:
     static int GetPrevGoal(int exp);
     static int GetNextGoal(int exp);
     void SetPlayerExp(int exp);
-    void IncreaseExp(int exp) { SetPlayerExp(playerExp + exp); }
+    // Growth saturates at 2147483647 instead of wrapping to a negative total.
+    void IncreaseExp(int exp);
     // Adds a tenth of the player character's in-match score.
     void IncreaseExp();
     // The stored total, read from the store.

@@ -10,7 +10,11 @@
 namespace Development::Settings {
 
 namespace {
-std::string Lower(std::string s) {
+// Lower case, without the white space around it (as the platform's boolean parse allows).
+std::string Normalised(std::string s) {
+    const auto blank = [](unsigned char c) { return std::isspace(c) != 0; };
+    s.erase(s.begin(), std::find_if_not(s.begin(), s.end(), blank));
+    s.erase(std::find_if_not(s.rbegin(), s.rend(), blank).base(), s.end());
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return s;
 }
@@ -22,7 +26,7 @@ void Settings::Awake() {
 }
 
 bool Settings::GetSoundSetting() {
-    const std::string text = Lower(Prefs(GetRuntime()).GetString(SoundSettingsKey, "true"));
+    const std::string text = Normalised(Prefs(GetRuntime()).GetString(SoundSettingsKey, "true"));
     soundSettings = text != "false";
     return soundSettings;
 }
