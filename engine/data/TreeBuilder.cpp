@@ -112,8 +112,9 @@ std::unique_ptr<SceneObject> TreeBuilderPass::BuildObject(const json& entry, con
 }
 
 void TreeBuilderPass::ApplyObjectKeys(SceneObject& object, const json& entry, bool isInstance) {
-    static const std::set<std::string> known{"name",   "template", "tag",      "layer",    "active",
-                                             "position", "rotation", "scale",  "components", "children"};
+    // "_about" is the designer's note on an object; it is not read.
+    static const std::set<std::string> known{"name",     "template", "tag",   "layer",      "active",  "position",
+                                             "rotation", "scale",    "_about", "components", "children"};
     for (const auto& [key, value] : entry.items())
         if (!known.count(key)) context.Fail("unknown key '" + key + "'");
     (void)isInstance;
@@ -183,7 +184,7 @@ void TreeBuilderPass::ReadAllFields() {
         FieldIndex index;
         p.component->VisitFields(index);
         for (const auto& [key, value] : p.values->items()) {
-            if (key == "type" || key == "enabled") continue;
+            if (key == "type" || key == "enabled" || key == "_about") continue;
             context.field = key;
             bool found = false;
             for (auto& [name, field, ops] : index.fields)

@@ -22,6 +22,7 @@ class SceneObject;
 // Handle fields take "Child/Path" (from the file's root object, or from a scene's roots) or
 // {"resource": "Path\\Name"} for a template, or null.
 //
+// An object entry or a component entry may carry "_about": a note for designers, never read.
 // A template file holds one object entry; a scene file holds {"objects": [...]}.
 // Any mistake throws DataError naming the file, the object path and the field; nothing of a
 // failed file is kept.

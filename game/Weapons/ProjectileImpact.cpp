@@ -15,9 +15,13 @@ std::map<std::string, std::unique_ptr<ProjectileImpact::EffectPool>>& Projectile
 
 void ProjectileImpact::ClearPools() { ImpactsPools().clear(); }
 
-Engine::SceneObject* ProjectileImpact::EffectPool::Take() {
+// Placed before it is switched on: an effect that starts when enabled (a particle burst) starts
+// where it is shown, not where it was last used.
+Engine::SceneObject* ProjectileImpact::EffectPool::Take(Engine::Vector3 position, Engine::Quaternion rotation) {
     for (auto& e : effects)
         if (e && !e->ActiveInHierarchy()) {
+            e->SetPosition(position);
+            e->SetRotation(rotation);
             e->SetActive(true);
             return e.Get();
         }
@@ -60,10 +64,7 @@ void ProjectileImpact::OnDestroy() {
 
 void ProjectileImpact::Impact(Engine::SceneObject*, const ProjectileContact& contact) {
     if (!pool || !pool->parent) return;
-    Engine::SceneObject* effect = pool->Take();
-    if (!effect) return;
-    effect->SetPosition(contact.point);
-    effect->SetRotation(Engine::Quaternion::FromToRotation(Engine::Vector3::Forward(), contact.normal));
+    pool->Take(contact.point, Engine::Quaternion::FromToRotation(Engine::Vector3::Forward(), contact.normal));
 }
 
 THICKET_COMPONENT(ProjectileImpact)

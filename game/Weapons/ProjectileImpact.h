@@ -31,7 +31,8 @@ private:
     struct EffectPool {
         Engine::Ref<Engine::SceneObject> parent;
         std::vector<Engine::Ref<Engine::SceneObject>> effects;
-        Engine::SceneObject* Take();
+        // The first free effect, placed and switched on; none when all are in use.
+        Engine::SceneObject* Take(Engine::Vector3 position, Engine::Quaternion rotation);
     };
     static EffectPool* GetOrAddPool(Engine::Runtime& runtime, const Engine::SceneObject& prefab);
     static std::map<std::string, std::unique_ptr<EffectPool>>& ImpactsPools();
