@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "Character/CameraFollow.h"
 #include "Character/CharacterFx.h"
 #include "Character/ImpactReceiver.h"
+#include "Character/JoystickPlayerController.h"
 #include "Character/MockPlayerController.h"
 #include "Character/PlayerController.h"
 #include "Character/PlayerInfo.h"
@@ -12,10 +14,13 @@
 #include "Character/Score.h"
 #include "Events/EventManager.h"
 #include "Interface/IDamageable.h"
+#include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/navigation/NavMeshAgent.h"
 #include "engine/physics/Collider.h"
+#include "engine/render/CameraRig.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/ui/Canvas.h"
 
 namespace Development::Character {
 
@@ -87,6 +92,7 @@ void Character::AddImmunity(Weapons::DamageType type) {
 
 void Character::RemoveImmunity(Weapons::DamageType type) { std::erase(ImmunityList, type); }
 
+// The overhead canvas follows the state here once it exists.
 void Character::SetActive(bool state) { Host().SetActive(state); }
 
 void Character::SetRendererState(bool state) {
@@ -106,9 +112,45 @@ void Character::SetBotState(bool state, Bots::BotDifficulty) {
     IsPlayer = !state;
     if (state) {
         Host().AddComponent<Engine::NavMeshAgent>();
+        // Hands itself to the shoot controller and announces itself on construction.
         auto input = std::make_unique<MockPlayerController>(Host());
         if (PlayerController) PlayerController->SetPlayerController(std::move(input));
+        // The bot's brain (BotController, with the difficulty set before its first frame) and
+        // its perk choice (BotPerkSelectionLogic) are added here once they exist.
+        return;
     }
+    SpawnCamera(Host().Position(), Host());
+    if (!CanvasPrefab) {
+        Engine::Debug::LogWarning("Character '" + Host().Name() + "': no CanvasPrefab, the player has no controls");
+        return;
+    }
+    Engine::SceneObject& controls = GetRuntime().Instantiate(*CanvasPrefab, &Host());
+    Canvas = controls.GetComponentInChildren<Engine::Canvas>(true);
+    auto* sticks = controls.GetComponentInChildren<JoystickPlayerController>(true);
+    if (!sticks) {
+        Engine::Debug::LogWarning("Character '" + Host().Name() + "': the controls have no JoystickPlayerController");
+        return;
+    }
+    if (PlayerController) PlayerController->SetPlayerController(static_cast<IPlayerController*>(sticks));
+    if (ShootController) ShootController->SetPlayerController(sticks);
+}
+
+void Character::SpawnCamera(Engine::Vector3 spawnPoint, Engine::SceneObject& followed) {
+    Engine::SceneObject* rig = GetRuntime().Find(CameraRigCloneName);
+    if (!rig) {
+        const Engine::SceneObject* rigTemplate = GetRuntime().Resources().LoadTemplate(CameraRigResource);
+        if (!rigTemplate) {
+            Engine::Debug::LogWarning(std::string("no camera rig template '") + CameraRigResource + "'");
+            return;
+        }
+        rig = &GetRuntime().Instantiate(*rigTemplate, spawnPoint, Engine::Quaternion::Identity());
+        rig->SetRotation(rigTemplate->Rotation());
+    }
+    auto* cameraRig = rig->GetComponent<Engine::CameraRig>();
+    if (PlayerController) PlayerController->SetCameraController(cameraRig);
+    if (auto* follow = rig->GetComponent<CameraFollow>()) follow->SetTarget(&followed);
+    // The engine rig's own follow is off in the template: CameraFollow moves the rig.
+    if (cameraRig) cameraRig->Anchor = Engine::Ref<Engine::SceneObject>(&followed);
 }
 
 THICKET_COMPONENT(Character)

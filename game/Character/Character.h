@@ -10,6 +10,7 @@
 #include "engine/math/Vector3.h"
 
 namespace Engine {
+class Canvas;
 class Collider;
 class MeshRenderer;
 }  // namespace Engine
@@ -45,6 +46,7 @@ public:
     std::vector<Engine::Ref<Engine::MeshRenderer>> Renderers;
     Engine::Ref<Development::Character::PlayerInfo> PlayerInfo;
     Engine::Ref<Engine::SceneObject> CanvasPrefab;
+    Engine::Ref<Engine::Canvas> Canvas;  // the player's controls, cloned from CanvasPrefab
     float Lifetime = 0;        // seconds alive in this match (player only)
     float InHideAreaTime = 0;  // seconds hidden in this match (player only)
     bool HaveFireImmunity = false;
@@ -70,8 +72,10 @@ public:
     // Makes the character a bot of that difficulty (true) or the player (false); called once,
     // right after it is cloned.
     void SetBotState(bool state, Bots::BotDifficulty difficulty);
+    // Set while hidden from enemies (in grass); auto-aim skips hidden characters. Hiding writes it.
+    bool Hidden = false;
     // False while hidden from enemies.
-    bool IsVisible() const { return true; }
+    bool IsVisible() const { return !Hidden; }
 
     void VisitFields(Engine::FieldVisitor& v) override {
         v("Name", Name);
@@ -81,8 +85,14 @@ public:
     void Start() override;
     void Update() override;
 
+    // Resource path of the camera rig template, and the name its clone goes by.
+    static constexpr const char* CameraRigResource = "CameraController";
+    static constexpr const char* CameraRigCloneName = "CameraController(Clone)";
+
 private:
     void Die(Interface::IDamageable* damageable);
+    // The player's camera rig: reused when the scene has one, else cloned from its template.
+    void SpawnCamera(Engine::Vector3 spawnPoint, Engine::SceneObject& followed);
 
     int maxHealth = 0;
     int health = 0;

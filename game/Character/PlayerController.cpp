@@ -29,19 +29,20 @@ void PlayerController::Start() {
 void PlayerController::SetPlayerController(std::unique_ptr<IPlayerController> owned) {
     ownedController = std::move(owned);
     playerController = ownedController.get();
-    externalController = false;
-    controllerOwner.Reset();
+    tracksLiveness = false;
+    controllerLiveness.Reset();
 }
 
-void PlayerController::SetPlayerController(IPlayerController* controller, const Engine::Object* owner) {
+void PlayerController::SetPlayerController(IPlayerController* controller) {
     ownedController.reset();
     playerController = controller;
-    externalController = owner != nullptr;
-    controllerOwner = owner ? Engine::Ref<Engine::Object>(const_cast<Engine::Object*>(owner)) : Engine::Ref<Engine::Object>();
+    auto* object = dynamic_cast<Engine::Object*>(controller);
+    tracksLiveness = object != nullptr;
+    controllerLiveness = Engine::Ref<Engine::Object>(object);
 }
 
 IPlayerController* PlayerController::GetPlayerController() const {
-    if (externalController && !controllerOwner) return nullptr;  // the canvas is gone
+    if (tracksLiveness && !controllerLiveness) return nullptr;  // its canvas is gone
     return playerController;
 }
 
@@ -54,11 +55,13 @@ void PlayerController::Update() {
     IPlayerController* input = GetPlayerController();
     if (!input || !character) return;
     if (character->IsPlayer) {
-        // The player walks relative to the view: pushing up walks away from the camera.
-        if (!cameraRig) return;
-        const Engine::Quaternion view = cameraRig->CameraRotation();
-        motionDirection = view * input->GetMoveDirection();
-        rotationDirection = view * input->GetRotationDirection();
+        // The player walks relative to the view: pushing up walks away from the camera. Only the
+        // view's heading counts, so a camera looking steeply down turns a diagonal push into a
+        // diagonal walk, not a flattened one.
+        const Engine::CameraRig* rig = cameraRig.Get();
+        if (!rig) return;
+        motionDirection = rig->ViewToGround(input->GetMoveDirection());
+        rotationDirection = rig->ViewToGround(input->GetRotationDirection());
     } else {
         motionDirection = input->GetMoveDirection();
         rotationDirection = input->GetRotationDirection();
@@ -79,10 +82,12 @@ void PlayerController::SetAcceleration() {
 }
 
 void PlayerController::Move(Engine::Vector3 direction) {
-    direction = direction.Normalized();  // any push walks at full speed once ramped up
-    if (mover) mover->Move(direction * (CharacterSpeed * accelerationFactor * GetRuntime().GetTime().DeltaTime()));
+    direction = direction.Normalized();  // too short (or not a number) to normalise: zero
+    if (Engine::CharacterController* body = mover.Get())
+        body->Move(direction * (CharacterSpeed * accelerationFactor * GetRuntime().GetTime().DeltaTime()));
     if (animationController && shootController && shootController->Weapon)
         animationController->MovementAnim(false, Host().InverseTransformDirection(direction));
+    // Steps and pushes may lift the capsule; the game is played on the ground plane.
     Engine::Vector3 p = Host().Position();
     if (p.y != 0.0f) {
         p.y = 0.0f;
@@ -96,7 +101,8 @@ void PlayerController::LateUpdate() {
 }
 
 void PlayerController::Rotate(Engine::Vector3 direction, float lerp) {
-    if (std::isnan(direction.x) || std::isnan(direction.y) || std::isnan(direction.z)) return;
+    // Not a number (an impossible intercept course) or infinite: keep the facing.
+    if (!std::isfinite(direction.x) || !std::isfinite(direction.y) || !std::isfinite(direction.z)) return;
     if (direction.SqrMagnitude() == 0.0f) return;
     const Engine::Quaternion target = Engine::Quaternion::LookRotation(direction);
     Host().SetRotation(Engine::Quaternion::Slerp(Host().Rotation(), target, lerp));

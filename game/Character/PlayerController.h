@@ -25,14 +25,17 @@ public:
 
     ~PlayerController() override;
 
+    // Walks along `direction` (normalised here: any push is a full one) at the ramped speed,
+    // then puts the character back on the ground plane.
     void Move(Engine::Vector3 direction);
     // Turns toward `direction` by the fraction `lerp`; a zero or NaN direction changes nothing.
     void Rotate(Engine::Vector3 direction, float lerp);
     void SetAcceleration();
-    // A controller made for this character (a bot's holder) is kept alive here.
+    // A controller made for this character (a bot's input holder) is owned here.
     void SetPlayerController(std::unique_ptr<IPlayerController> owned);
-    // One that lives elsewhere (the player's sticks, a component of the controls canvas).
-    void SetPlayerController(IPlayerController* controller, const Engine::Object* owner);
+    // One that lives elsewhere (the player's sticks, a component of the controls canvas); when it
+    // is an engine object, it reads as none once that object is destroyed.
+    void SetPlayerController(IPlayerController* controller);
     IPlayerController* GetPlayerController() const;
     float GetSpeed() const { return CharacterSpeed; }
     void SetSpeed(float value) { CharacterSpeed = value; }
@@ -40,8 +43,11 @@ public:
     Engine::CameraRig* GetCameraController() const;
     // The mover's velocity; auto-aim leads moving targets with it.
     Engine::Vector3 Velocity() const;
+    // The current fraction of CharacterSpeed, 0..1.
     float SpeedFactor() const { return accelerationFactor; }
+    // This frame's walking and rotation-stick directions in the world, y = 0.
     Engine::Vector3 MotionDirection() const { return motionDirection; }
+    Engine::Vector3 RotationDirection() const { return rotationDirection; }
 
     void VisitFields(Engine::FieldVisitor& v) override {
         v("CharacterSpeed", CharacterSpeed);
@@ -55,8 +61,8 @@ public:
 private:
     std::unique_ptr<IPlayerController> ownedController;
     IPlayerController* playerController = nullptr;
-    Engine::Ref<Engine::Object> controllerOwner;  // empties when the sticks' canvas goes
-    bool externalController = false;
+    Engine::Ref<Engine::Object> controllerLiveness;  // set when the controller is an engine object
+    bool tracksLiveness = false;
     Engine::Ref<CharacterAnimationController> animationController;
     Engine::Ref<Engine::CharacterController> mover;
     Engine::Ref<Engine::CameraRig> cameraRig;

@@ -38,12 +38,27 @@ void ShootController::OnDestroy() {
     EventManager::OnMatchStarted.RemoveListener({this, &ShootController::OnMatchStarted});
 }
 
+void ShootController::SetPlayerController(IPlayerController* value) {
+    playerController = value;
+    auto* object = dynamic_cast<Engine::Object*>(value);
+    tracksLiveness = object != nullptr;
+    controllerLiveness = Engine::Ref<Engine::Object>(object);
+}
+
+IPlayerController* ShootController::GetPlayerController() const {
+    if (!playerController) return nullptr;
+    if (tracksLiveness) return controllerLiveness ? playerController : nullptr;
+    // A plain input holder lives exactly as long as the movement controller keeps it.
+    const PlayerController* movement = controller.Get();
+    return movement && movement->GetPlayerController() == playerController ? playerController : nullptr;
+}
+
 void ShootController::SetWeapon(Weapons::Weapon* weapon) {
-    if (Weapon) {
+    if (Weapon && Weapon.Get() != weapon) {
         Weapon->OnHit.RemoveListener({this, &ShootController::WeaponOnHit});
         GetRuntime().Destroy(Weapon->Host());
-        Weapon.Reset();
     }
+    Weapon.Reset();
     if (!weapon) return;
     Weapons::Weapon* mounted = weapon;
     if (weapon->Host().IsTemplate()) {
@@ -54,8 +69,15 @@ void ShootController::SetWeapon(Weapons::Weapon* weapon) {
     }
     Weapon = Engine::Ref<Weapons::Weapon>(mounted);
     if (character && !character->IsPlayer)
-        if (auto* projectileWeapon = dynamic_cast<Weapons::ProjectileWeapon*>(mounted)) projectileWeapon->Throwing = false;
+        if (auto* projectileWeapon = dynamic_cast<Weapons::ProjectileWeapon*>(mounted)) {
+            projectileWeapon->Throwing = false;
+            // The clone seated its first projectiles (shown) when it was enabled; hide those too.
+            for (const auto& slot : projectileWeapon->ProjectileSlots)
+                if (slot)
+                    for (auto* seated : slot->GetComponentsInChildren<Weapons::Projectile>(true)) seated->SetRenderer(false);
+        }
     mounted->SetOwner(&Host());
+    mounted->OnHit.RemoveListener({this, &ShootController::WeaponOnHit});  // once, also when mounted again
     mounted->OnHit.AddListener({this, &ShootController::WeaponOnHit});
     EventManager::OnWeaponSet.Invoke(character.Get(), mounted);
 }
@@ -87,12 +109,14 @@ void ShootController::WeaponOnHit(Weapons::Weapon* weapon, Engine::SceneObject* 
 void ShootController::OnCharacterDead(Character*, Interface::IDamageable* damageable) {
     Engine::SceneObject* killer = Weapons::OwnerOf(damageable);
     if (!killer || !Weapon) return;
+    // A running reload completes on its next step.
     if (killer->GetComponent<ShootController>() == this) Weapon->CurrentReloadTime = 0;
 }
 
 void ShootController::OnMatchStarted(Room::Room*) {
     enemies.clear();
     if (!roomManager) return;
+    enemies.reserve(roomManager->Characters.size());
     for (const auto& c : roomManager->Characters)
         if (c && c.Get() != character.Get()) enemies.push_back(c);
 }
@@ -123,6 +147,7 @@ Engine::Vector3 ShootController::CalculateInterceptCourse(Engine::Vector3 target
     const float d2 = d.SqrMagnitude();
     const float disc = b * b - d2 * (velocity.SqrMagnitude() - speed * speed);
     const float r = std::sqrt(disc);  // not a number when disc < 0
+    // Each k is the inverse of a time to intercept.
     const float k1 = (-b - r) / d2;
     const float k2 = (r - b) / d2;
     float k;
@@ -132,27 +157,34 @@ Engine::Vector3 ShootController::CalculateInterceptCourse(Engine::Vector3 target
     } else if (k2 < 0.0001f) {
         k = k1;
     } else {
-        k = k1 >= k2 ? k1 : k2;
+        // The larger, k1 on a tie. Comparisons with not-a-number are false, so a negative disc
+        // ends here with k = k1, not a number.
+        k = k2 > k1 ? k2 : k1;
     }
-    // Comparisons with not-a-number are false, so a negative disc ends with k = k1 = NaN.
     return d * k + velocity;
 }
 
 void ShootController::LateUpdate() {
-    if (!Weapon) return;
-    Character* target = FindNearestEnemy(0.0f, Weapon->Range());
+    const Weapons::Weapon* weapon = Weapon.Get();
+    if (!weapon) {
+        // Nothing to aim with; the movement controller turns the character again.
+        LookingAtEnemy = false;
+        return;
+    }
+    Character* target = FindNearestEnemy(0.0f, weapon->Range());
     if (!target) {
         LookingAtEnemy = false;
         return;
     }
     LookingAtEnemy = true;
-    Engine::SceneObject* barrel = Weapon->GetBarrel();
-    const Engine::Vector3 from = barrel ? barrel->Position() : Weapon->Host().Position();
-    const auto* projectileWeapon = dynamic_cast<const Weapons::ProjectileWeapon*>(Weapon.Get());
+    const Engine::SceneObject* barrel = weapon->GetBarrel();
+    const Engine::Vector3 from = barrel ? barrel->Position() : weapon->Host().Position();
+    const auto* projectileWeapon = dynamic_cast<const Weapons::ProjectileWeapon*>(weapon);
     const float force = projectileWeapon ? projectileWeapon->Force : 0.0f;
     const Engine::Vector3 velocity = target->PlayerController ? target->PlayerController->Velocity() : Engine::Vector3::Zero();
     const Engine::Vector3 aim = CalculateInterceptCourse(target->Host().Position(), velocity, from, force);
-    if (controller) controller->Rotate({aim.x, 0.0f, aim.z}, 0.25f);
+    // Rotate keeps the facing for a zero or not-a-number course.
+    if (PlayerController* movement = controller.Get()) movement->Rotate({aim.x, 0.0f, aim.z}, 0.25f);
 }
 
 THICKET_COMPONENT(ShootController)

@@ -27,7 +27,7 @@ class CharacterAnimationController;
 class ShootController : public Engine::Component {
 public:
     Engine::Ref<Weapons::Weapon> Weapon;
-    Engine::Ref<Engine::SceneObject> WeaponSlot;  // where the weapon is mounted
+    Engine::Ref<Engine::SceneObject> WeaponSlot;  // where the weapon is mounted (a hand)
     bool LookingAtEnemy = false;  // auto-aim turned the character this frame
 
     ~ShootController() override;
@@ -35,15 +35,18 @@ public:
     // Mounts a weapon: a template is cloned into the weapon slot, a weapon already in a scene
     // is used as it is. The previous weapon's object is destroyed.
     void SetWeapon(Weapons::Weapon* weapon);
-    void SetPlayerController(IPlayerController* controller) { playerController = controller; }
-    IPlayerController* GetPlayerController() const { return playerController; }
+    void SetPlayerController(IPlayerController* controller);
+    // None once the controller is gone: a component controller when it is destroyed, a bot's
+    // input holder when the character's movement controller no longer holds it.
+    IPlayerController* GetPlayerController() const;
     Engine::Routine Shoot();
-    // The direction along which a projectile at speed `speed` from `shooter` meets a target at
-    // `target` moving at `velocity`; zero when it never can, not a number when the target
-    // outruns the projectile sideways.
+    // The direction (not normalised) along which a projectile at speed `speed` from `shooter`
+    // meets a target at `target` moving at constant `velocity`; zero when both intercept times
+    // lie in the past, not a number when the target outruns the projectile sideways.
     static Engine::Vector3 CalculateInterceptCourse(Engine::Vector3 target, Engine::Vector3 velocity,
                                                     Engine::Vector3 shooter, float speed);
-    // The nearest living, visible enemy within [minimum, maximum] (inclusive), first of equals.
+    // The nearest living, visible enemy whose distance lies in [minimum, maximum], the first of
+    // equally near ones; none without an enemy list.
     Character* FindNearestEnemy(float minimum, float maximum) const;
     const std::vector<Engine::Ref<Character>>& Enemies() const { return enemies; }
 
@@ -60,6 +63,8 @@ private:
     void OnMatchStarted(Room::Room* room);
 
     IPlayerController* playerController = nullptr;
+    Engine::Ref<Engine::Object> controllerLiveness;  // set when the controller is an engine object
+    bool tracksLiveness = false;
     Engine::Ref<CharacterAnimationController> animationController;
     Engine::Ref<PlayerController> controller;
     Engine::Ref<Character> character;

@@ -1,0 +1,7 @@
+#include "Character/PointerHoldHandler.h"
+
+namespace Development::Character {
+
+THICKET_COMPONENT(PointerHoldHandler)
+
+}  // namespace Development::Character
