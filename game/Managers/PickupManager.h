@@ -1,6 +1,8 @@
 #pragma once
 #include <vector>
 
+#include "Pickups/AidKit.h"
+#include "Pickups/ScoreGemPickup.h"
 #include "engine/core/SceneObject.h"
 
 namespace Development::Character {
@@ -10,10 +12,6 @@ class Score;
 namespace Development::Interface {
 class IDamageable;
 }
-namespace Development::Pickups {
-class AidKit;
-class ScoreGemPickup;
-}  // namespace Development::Pickups
 
 namespace Development::Managers {
 

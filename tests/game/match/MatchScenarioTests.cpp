@@ -1,0 +1,332 @@
+// Whole matches on the game's own data, played headless from the menu scene.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "Character/Character.h"
+#include "Character/ICharacterRepository.h"
+#include "Character/ShootController.h"
+#include "Events/EventManager.h"
+#include "Managers/CharacterService.h"
+#include "Managers/GameManager.h"
+#include "Managers/HeadlessMatch.h"
+#include "Managers/IDataManager.h"
+#include "Managers/PickupManager.h"
+#include "Managers/WeaponService.h"
+#include "Pickups/ScoreGemPickup.h"
+#include "Room/ISpawnManager.h"
+#include "Room/RoomManager.h"
+#include "Settings/PlayerProfile.h"
+#include "UI/GameModePanel.h"
+#include "Weapons/IWeaponRepository.h"
+#include "Weapons/Weapon.h"
+#include "engine/input/InputSystem.h"
+#include "engine/navigation/NavigationSystem.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/platform/PreferenceStore.h"
+#include "engine/render/AnimationLibrary.h"
+#include "engine/services/PlatformServices.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/UiSystem.h"
+#include "support/TestSupport.h"
+
+using namespace Development;
+using Managers::HeadlessMatch;
+using Managers::HeadlessMatchOptions;
+using nlohmann::json;
+
+namespace {
+
+Engine::RuntimeOptions RealData(uint64_t seed) {
+    Engine::RuntimeOptions options;
+    options.dataDir = THICKET_SOURCE_DATA_DIR;
+    options.seed = seed;
+    return options;
+}
+
+// One start of the game on a data folder, with every system a headless run has.
+struct GameRun {
+    GameRun(const std::filesystem::path& folder, uint64_t seed) : runtime(RealData(seed)) {
+        Engine::PlatformServicesOptions services;
+        services.DataFolder = folder;
+        services.RemoteSettingsSource = std::string();  // the defaults of the repositories
+        Engine::PlatformServices::Install(runtime, std::move(services));
+        runtime.AddSystem<Engine::PhysicsWorld>(runtime);
+        runtime.AddSystem<Engine::NavigationSystem>(runtime);
+        Engine::AnimationLibrary::Of(runtime);
+        runtime.AddSystem<Engine::UiSystem>(runtime).DrawHeadless = false;
+        runtime.AddSystem<Engine::InputSystem>(runtime);
+    }
+    Engine::Runtime runtime;
+};
+
+// A scripted attacker standing in for the player's thumbs: every `interval` frames the player's
+// own weapon strikes the first living bot until it falls, so the kill is the player's.
+std::function<void(Engine::Runtime&)> PlayerHuntsBots(int interval) {
+    auto frame = std::make_shared<int>(0);
+    return [frame, interval](Engine::Runtime& runtime) {
+        if (++*frame % interval != 0) return;
+        auto* rooms = runtime.FindObjectOfType<Room::RoomManager>();
+        if (!rooms || rooms->Characters.empty()) return;
+        Character::Character* player = rooms->Characters.front().Get();
+        if (!player || player->IsDead || !player->ShootController || !player->ShootController->Weapon) return;
+        Weapons::Weapon* weapon = player->ShootController->Weapon.Get();
+        for (const auto& ref : rooms->Characters) {
+            Character::Character* bot = ref.Get();
+            if (!bot || bot->IsPlayer || bot->IsDead) continue;
+            for (int hit = 0; hit < 200 && !bot->IsDead; ++hit) bot->TakeDamage(weapon);
+            return;
+        }
+    };
+}
+
+// Every `interval` frames the player steps onto the first gem that can be picked up now.
+std::function<void(Engine::Runtime&)> PlayerCollectsGems(int interval) {
+    auto frame = std::make_shared<int>(0);
+    return [frame, interval](Engine::Runtime& runtime) {
+        if (++*frame % interval != 0) return;
+        auto* rooms = runtime.FindObjectOfType<Room::RoomManager>();
+        auto* pickups = runtime.FindObjectOfType<Managers::PickupManager>();
+        if (!rooms || !pickups || rooms->Characters.empty() || pickups->ScoreGems().empty()) return;
+        Character::Character* player = rooms->Characters.front().Get();
+        if (!player || player->IsDead || !pickups->ScoreGems().front()) return;
+        player->Host().SetPosition(pickups->ScoreGems().front()->Host().Position());
+    };
+}
+
+int64_t Threshold(int64_t level) { return level < 1 ? 0 : 200 * level + 25 * level * (level + 1); }
+int LevelForScore(int score) {
+    int level = 1;
+    while (score >= Threshold(level)) ++level;
+    return level;
+}
+int RoundHalfEven(double v) { return static_cast<int>(std::nearbyint(v)); }
+
+class MatchScenarioTest : public ::testing::Test {
+protected:
+    std::string Play(const std::filesystem::path& folder, uint64_t seed, HeadlessMatchOptions options) {
+        GameRun run(folder, seed);
+        return HeadlessMatch::Run(run.runtime, options);
+    }
+};
+
+TEST_F(MatchScenarioTest, ATwoMinuteDeathmatchKeepsEveryRuleAndPaysTheProfileOnDisk) {
+    Testing::TempDir folder;
+    HeadlessMatchOptions options;
+    options.Mode = Room::RoomMode::Deathmatch;
+    options.Seconds = 120;
+    options.ReportPath = folder.Path() / "report.json";
+    const auto hunt = PlayerHuntsBots(150);
+    const auto collect = PlayerCollectsGems(200);
+    options.BeforeMatchFrame = [hunt, collect](Engine::Runtime& rt) {
+        hunt(rt);
+        collect(rt);
+    };
+    const std::string text = Play(folder.Path(), 7, options);
+    const json report = json::parse(text);
+    std::ifstream written(options.ReportPath);
+    std::stringstream onDisk;
+    onDisk << written.rdbuf();
+    EXPECT_EQ(onDisk.str(), text);
+
+    EXPECT_EQ(report["mode"], "deathmatch");
+    EXPECT_EQ(report["seed"], 7);
+    EXPECT_GE(report["simulatedSeconds"].get<double>(), 120.0);
+    EXPECT_GE(report["frames"].get<int>(), 7200);
+
+    const json& characters = report["characters"];
+    ASSERT_EQ(characters.size(), 8u);
+    EXPECT_TRUE(characters[0]["isPlayer"].get<bool>());
+    EXPECT_EQ(characters[0]["nickname"], "Player");
+    std::set<std::string> nicknames;
+    int botDeaths = 0;
+    for (size_t i = 0; i < characters.size(); ++i) {
+        const json& c = characters[i];
+        SCOPED_TRACE(c.dump());
+        nicknames.insert(c["nickname"].get<std::string>());
+        EXPECT_EQ(c["isPlayer"].get<bool>(), i == 0);
+        EXPECT_FALSE(c["weapon"].is_null());
+        const int level = c["level"], score = c["score"];
+        EXPECT_EQ(level, LevelForScore(score));
+        EXPECT_EQ(c["maxHealth"].get<int>(), 100 + 20 * (level - 1));  // 20 health per level gained
+        EXPECT_GT(c["lifetime"].get<double>(), 0.0);
+        if (i > 0) {
+            botDeaths += c["deaths"].get<int>();
+            EXPECT_EQ(c["kills"].get<int>(), 0);  // bots do not fight yet
+        }
+    }
+    EXPECT_EQ(nicknames.size(), 8u);
+
+    const json& player = characters[0];
+    const int kills = player["kills"];
+    EXPECT_GE(kills, 40);  // one every 2.5 s
+    EXPECT_EQ(botDeaths, kills);
+    EXPECT_EQ(report["events"]["OnCharacterDead"].get<int>(), kills);
+    // Nobody else moves or fights yet: every kill and every gem is the player's.
+    const int gems = report["events"]["ScoreGemPickedUp"];
+    EXPECT_GE(gems, 20);
+    EXPECT_EQ(player["score"].get<int>(), 150 * kills + 50 * gems);
+    const int gemsBack = report["events"]["ScoreGemSpawned"];
+    EXPECT_LE(gemsBack, gems);
+    EXPECT_GE(gemsBack, gems - 11);  // at most every gem of the arena is still waiting
+    // Dead bots came back: each spawn and respawn is announced.
+    int stillDead = 0;
+    for (const json& c : characters) stillDead += c["isDead"].get<bool>() ? 1 : 0;
+    EXPECT_EQ(report["events"]["OnPlayerSpawned"].get<int>(), 8 + kills - stillDead);
+
+    // The reward of the player's kills, level and lifetime.
+    const int level = player["level"];
+    const int r = RoundHalfEven(static_cast<float>(level) / 10.0f);
+    const int seconds = RoundHalfEven(player["lifetime"].get<float>());
+    const int coins = (50 * r + 50) * kills + seconds + 30;
+    const int exp = (10 * r + 10) * kills + 30;
+    EXPECT_EQ(report["reward"]["coins"].get<int>(), coins);
+    EXPECT_EQ(report["reward"]["exp"].get<int>(), exp);
+    EXPECT_EQ(report["profile"]["softCoins"].get<int>(), 500 + coins);
+    EXPECT_EQ(report["profile"]["hardCoins"].get<int>(), 10);
+    EXPECT_EQ(report["profile"]["exp"].get<int>(), exp);
+    EXPECT_EQ(report["profile"]["level"].get<int>(), Settings::PlayerProfile::GetLevelByExp(exp));
+
+    const json& events = report["events"];
+    EXPECT_EQ(events["OnMatchStarted"], 1);
+    EXPECT_EQ(events["OnMatchLeft"], 1);
+    EXPECT_EQ(events["OnMatchFinished"], 0);  // leaving a Deathmatch this way does not finish it
+    EXPECT_EQ(events["OnLoadScene"], 1);
+    EXPECT_EQ(events["OnSceneLoaded"], 2);  // the menu at start-up, then the arena
+    EXPECT_EQ(events.size(), 18u);
+
+    // What the next start of the game will find on disk.
+    Engine::PreferenceStore store(folder.Path());
+    EXPECT_EQ(store.GetInt("SoftCoins"), 500 + coins);
+    EXPECT_EQ(store.GetInt("Exp"), exp);
+    EXPECT_EQ(store.GetInt("CountOfGames"), 1);
+}
+
+std::function<void(Engine::Runtime&)> HuntAndCollect() {
+    const auto hunt = PlayerHuntsBots(60);
+    const auto collect = PlayerCollectsGems(45);
+    return [hunt, collect](Engine::Runtime& rt) {
+        hunt(rt);
+        collect(rt);
+    };
+}
+
+TEST_F(MatchScenarioTest, TheSameSeedGivesTheSameReportByteForByte) {
+    HeadlessMatchOptions options;
+    options.Seconds = 15;
+    Testing::TempDir a, b, c;
+    options.BeforeMatchFrame = HuntAndCollect();
+    const std::string first = Play(a.Path(), 11, options);
+    options.BeforeMatchFrame = HuntAndCollect();
+    const std::string second = Play(b.Path(), 11, options);
+    EXPECT_EQ(first, second);
+    options.BeforeMatchFrame = HuntAndCollect();
+    const std::string other = Play(c.Path(), 12, options);
+    EXPECT_NE(first, other);
+    EXPECT_GT(json::parse(first)["characters"][0]["kills"].get<int>(), 5);
+    EXPECT_GT(json::parse(first)["events"]["ScoreGemPickedUp"].get<int>(), 5);
+}
+
+TEST_F(MatchScenarioTest, ABattleRoyaleKeepsTheDeadDeadAndFinishesWhenOneIsLeft) {
+    Testing::TempDir folder;
+    HeadlessMatchOptions options;
+    options.Mode = Room::RoomMode::BattleRoyale;
+    options.Seconds = 20;
+    options.NumberOfBots = 5;
+    options.BeforeMatchFrame = PlayerHuntsBots(120);  // a bot every 2 s: all five by 10 s
+    const json report = json::parse(Play(folder.Path(), 3, options));
+    EXPECT_EQ(report["mode"], "battleroyale");
+    const json& characters = report["characters"];
+    ASSERT_EQ(characters.size(), 6u);
+    EXPECT_FALSE(characters[0]["isDead"].get<bool>());
+    for (size_t i = 1; i < characters.size(); ++i) {
+        EXPECT_TRUE(characters[i]["isDead"].get<bool>()) << i;
+        EXPECT_EQ(characters[i]["deaths"], 1) << i;
+    }
+    EXPECT_EQ(characters[0]["kills"], 5);
+    EXPECT_EQ(report["events"]["OnMatchFinished"], 1);
+    EXPECT_EQ(report["events"]["OnPlayerSpawned"], 6);  // nobody came back
+}
+
+TEST_F(MatchScenarioTest, TheMenuKeyLeavesTheMatchThroughTheGameManagerAndPays) {
+    Testing::TempDir folder;
+    GameRun run(folder.Path(), 5);
+    Engine::Runtime& rt = run.runtime;
+    rt.LoadScene("MenuScene");
+    rt.RunFrames(45);
+    auto* modes = rt.FindObjectOfType<UI::GameModePanel>();
+    ASSERT_NE(modes, nullptr);
+    modes->DeathmatchButton->Click();
+    EXPECT_EQ(Managers::GameManager::Instance()->SelectedRoomMode, Room::RoomMode::Deathmatch);
+    rt.RunFrames(120);
+    ASSERT_EQ(rt.ActiveScene().Name(), "DM_Canyon");
+    auto* profile = rt.FindObjectOfType<Settings::PlayerProfile>();
+    const int before = profile->SoftCoins();
+    Engine::InputEvent escape;
+    escape.type = Engine::InputEventType::KeyDown;
+    std::strcpy(escape.name, "Escape");
+    rt.GetSystem<Engine::InputSystem>()->HandleEvent(escape);
+    rt.RunFrames(1);
+    EXPECT_GT(profile->SoftCoins(), before);  // paid while the arena still stood
+    rt.RunFrames(1);
+    EXPECT_EQ(rt.ActiveScene().Name(), "MenuScene");
+    EXPECT_EQ(rt.FindObjectsOfType<Managers::GameManager>().size(), 1u);
+    EXPECT_EQ(rt.FindObjectsOfType<Settings::PlayerProfile>().size(), 1u);
+    EXPECT_EQ(profile, rt.FindObjectOfType<Settings::PlayerProfile>());
+}
+
+TEST_F(MatchScenarioTest, StartingTheGameAgainOnTheSameFolderKeepsProfileOwnedItemsAndSelection) {
+    Testing::TempDir folder;
+    {
+        GameRun run(folder.Path(), 1);
+        Engine::Runtime& rt = run.runtime;
+        rt.LoadScene("MenuScene");
+        rt.RunFrames(2);
+        auto* game = Managers::GameManager::Instance();
+        ASSERT_NE(game, nullptr);
+        Character::Character* frank = nullptr;
+        for (Character::Character* c : game->CharacterRepository().Characters())
+            if (c->Name == "Frank") frank = c;
+        Weapons::Weapon* typer = nullptr;
+        for (Weapons::Weapon* w : game->WeaponRepository().Weapons())
+            if (w->Name == "Typer") typer = w;
+        ASSERT_TRUE(frank && typer);
+        Managers::CharacterService::BuyCharacter(rt, *frank);
+        Managers::WeaponService::BuyWeapon(rt, *typer);
+        Events::EventManager::OnCharacterSelected.Invoke(frank);
+        Events::EventManager::OnWeaponSelected.Invoke(typer);
+        auto* profile = rt.FindObjectOfType<Settings::PlayerProfile>();
+        profile->SetPlayerNickname("Hazel");
+        profile->IncreaseCoins(Settings::CoinType::Hard, 5);
+        profile->IncreaseExp(150);
+    }
+    GameRun run(folder.Path(), 2);
+    HeadlessMatchOptions options;
+    options.Seconds = 2;
+    const json report = json::parse(HeadlessMatch::Run(run.runtime, options));
+    Engine::Runtime& rt = run.runtime;
+    auto* profile = rt.FindObjectOfType<Settings::PlayerProfile>();
+    EXPECT_EQ(profile->PlayerNickname(), "Hazel");
+    EXPECT_EQ(profile->HardCoins(), 15);
+    EXPECT_EQ(Managers::CharacterService::GetBoughtCharacterCount(rt), 3);
+    EXPECT_EQ(rt.GetSystem<Engine::PreferenceStore>()->GetString("BoughtCharacters"), "Bob,Mabel,Frank");
+    EXPECT_EQ(rt.GetSystem<Engine::PreferenceStore>()->GetString("BoughtWeapons"), "Big Boy,Typer");
+    auto* game = Managers::GameManager::Instance();
+    ASSERT_NE(game->CharacterRepository().GetSelectedCharacter(), nullptr);
+    EXPECT_EQ(game->CharacterRepository().GetSelectedCharacter()->Name, "Frank");
+    EXPECT_EQ(game->WeaponRepository().GetSelectedWeapon()->Name, "Typer");
+    // The match was played with the restored selection.
+    EXPECT_EQ(report["characters"][0]["character"], "Frank");
+    EXPECT_EQ(report["characters"][0]["weapon"], "Typer");
+    EXPECT_EQ(report["characters"][0]["nickname"], "Hazel");
+    EXPECT_EQ(report["profile"]["exp"].get<int>(), 150 + 30);
+}
+
+}  // namespace
