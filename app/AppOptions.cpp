@@ -16,7 +16,9 @@ std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions& options) 
     auto* seconds =
         cli.add_option("--seconds", options.seconds, "Seconds of simulated time to run")->check(CLI::PositiveNumber);
     frames->excludes(seconds);
-    cli.add_option("--scene", options.scene, "Scene to start in")->capture_default_str();
+    cli.add_option("--scene", options.scene, "Scene to start in")->capture_default_str()->each([&](const std::string&) {
+        options.sceneGiven = true;
+    });
     cli.add_option("--data-dir", options.dataDir, "Folder for the player's saved data");
     cli.add_option("--screenshot", options.screenshot, "Write frame N (--frames, default 1) of the window as a PNG, then exit")
         ->type_name("FILE")
@@ -25,6 +27,13 @@ std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions& options) 
         ->type_name("SOURCE");
     cli.add_option("--network", options.network, "Network reachability: auto, online or offline")
         ->check(CLI::IsMember({"auto", "online", "offline"}));
+    cli.add_option("--mode", options.mode, "Headless match to play: deathmatch or battleroyale")
+        ->check(CLI::IsMember({"deathmatch", "battleroyale"}, CLI::ignore_case))
+        ->needs(headless);
+    cli.add_option("--report", options.report, "Write the headless match's report here as JSON")
+        ->type_name("FILE")
+        ->needs(headless);
+    cli.add_option("--bots", options.bots, "Number of bots in the match (default 7)")->check(CLI::Range(0, 127));
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {

@@ -13,6 +13,7 @@ struct AppOptions {
     std::optional<int> frames;
     std::optional<double> seconds;
     std::string scene = "MenuScene";
+    bool sceneGiven = false;
     std::string dataDir;  // the player's data folder; empty: the default place
     // Windowed only: write this frame as a PNG and exit. The frame is --frames N (default 1),
     // or the frame at --seconds S; frames then advance by a fixed 1/60 s as fast as they can
@@ -22,6 +23,13 @@ struct AppOptions {
     std::optional<std::string> remoteSettings;
     // "auto", "online" or "offline": overrides the network reachability check.
     std::optional<std::string> network;
+    // Headless only: the match to play ("deathmatch" or "battleroyale"). A headless run without
+    // --scene plays a Deathmatch too; with --scene it only runs that scene.
+    std::optional<std::string> mode;
+    // Headless match only: where the JSON report goes.
+    std::string report;
+    // The number of bots in the match (default: the arena's, 7).
+    std::optional<int> bots;
 };
 
 // Parses argv. On --help prints the usage and returns exit code 0; on a bad command line

@@ -4,6 +4,7 @@
 
 #include "app/AppOptions.h"
 #include "app/AppSystems.h"
+#include "app/MatchSummary.h"
 #include "engine/adscreen/AdScreen.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/MixerAudioBackend.h"
@@ -16,11 +17,14 @@
 #include "engine/ui/UiSystem.h"
 #include "engine/window/Window.h"
 #include "engine/window/WindowError.h"
+#include "Managers/HeadlessMatch.h"
+#include "Room/RoomManager.h"
 
 namespace {
 
 constexpr float FixedFrameSeconds = 1.0f / 60.0f;
 constexpr int DefaultHeadlessFrames = 600;
+constexpr double DefaultMatchSeconds = 120;
 
 Engine::RuntimeOptions MakeRuntimeOptions(const App::AppOptions& options) {
     Engine::RuntimeOptions runtimeOptions;
@@ -48,6 +52,29 @@ bool InstallOrReport(Engine::Runtime& runtime, const App::AppOptions& options) {
     return false;
 }
 
+// A whole match as a player would play it, from the start screen back to it; prints a summary
+// and, with --report, writes the report.
+int RunHeadlessMatch(Engine::Runtime& runtime, const App::AppOptions& options) {
+    using Development::Managers::HeadlessMatch;
+    Development::Managers::HeadlessMatchOptions match;
+    match.Mode = HeadlessMatch::ParseMode(options.mode.value_or("deathmatch")).value();
+    match.Seconds = options.seconds ? *options.seconds
+                    : options.frames ? *options.frames * static_cast<double>(FixedFrameSeconds)
+                                     : DefaultMatchSeconds;
+    match.ReportPath = options.report;
+    match.NumberOfBots = options.bots;
+    std::string report;
+    try {
+        report = HeadlessMatch::Run(runtime, match);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "thicket: the headless match failed: %s\n", e.what());
+        return 1;
+    }
+    std::fputs(App::FormatMatchSummary(report).c_str(), stdout);
+    if (!options.report.empty()) std::printf("thicket: report written to '%s'\n", options.report.c_str());
+    return 0;
+}
+
 int RunHeadless(const App::AppOptions& options) {
     Engine::Runtime runtime(MakeRuntimeOptions(options));
     if (!InstallOrReport(runtime, options)) return 1;
@@ -55,6 +82,7 @@ int RunHeadless(const App::AppOptions& options) {
     runtime.GetSystem<Engine::UiSystem>()->DrawHeadless = false;
     // State-only audio: sources keep their whole state without a device.
     runtime.AddSystem<Engine::AudioSystem>();
+    if (options.mode || !options.sceneGiven) return RunHeadlessMatch(runtime, options);
 
     const int frames = RequestedFrames(options, DefaultHeadlessFrames);
     runtime.LoadScene(options.scene);
@@ -104,6 +132,12 @@ int RunWindowed(const App::AppOptions& options) {
     runtime.AddSystem<Engine::AudioSystem>(Engine::MixerAudioBackend::Open());
 
     const int lastFrame = RequestedFrames(options, capture ? 1 : 0);  // 0: until the window closes
+    if (options.bots) {
+        // Every arena that loads gets the asked-for number of bots, before its room spawns them.
+        runtime.AddSceneLoadedListener([&runtime, bots = *options.bots](Engine::Scene&) {
+            if (auto* rooms = runtime.FindObjectOfType<Development::Room::RoomManager>()) rooms->NumberOfBots = bots;
+        });
+    }
     runtime.LoadScene(options.scene);
     for (int frame = 1; !runtime.QuitRequested(); ++frame) {
         const float dt = capture ? FixedFrameSeconds : window->WaitForNextFrame();

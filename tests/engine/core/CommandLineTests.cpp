@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/platform/PreferenceStore.h"
 
 namespace {
@@ -65,8 +67,36 @@ TEST(CommandLineTest, AHeadlessRunSaysWhatItDid) {
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.output.find("30 frames"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("seed 7"), std::string::npos) << r.output;
-    const Result seconds = RunThicket("--headless --seconds 2");
+    const Result seconds = RunThicket("--headless --seconds 2 --scene MenuScene");
     EXPECT_NE(seconds.output.find("120 frames"), std::string::npos) << seconds.output;
+}
+
+// Without --scene a headless run plays a match from the start screen and back, and the report
+// is the JSON of the match with the asked-for number of bots.
+TEST(CommandLineTest, AHeadlessMatchPrintsItsSummaryAndWritesItsReport) {
+    const std::filesystem::path report =
+        std::filesystem::temp_directory_path() / ("thicket-cli-report-" + std::to_string(getpid()) + ".json");
+    const Result r = RunThicket("--headless --mode DeathMatch --seed 3 --seconds 3 --bots 2 --report " + report.string());
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("deathmatch with seed 3"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("reward:"), std::string::npos) << r.output;
+    std::FILE* file = std::fopen(report.c_str(), "r");
+    ASSERT_NE(file, nullptr);
+    std::string text;
+    for (int c; (c = std::fgetc(file)) != EOF;) text += static_cast<char>(c);
+    std::fclose(file);
+    std::filesystem::remove(report);
+    const auto json = nlohmann::json::parse(text);
+    EXPECT_EQ(json["mode"], "deathmatch");
+    EXPECT_EQ(json["characters"].size(), 3u);  // the player and two bots
+    EXPECT_EQ(json["seed"], 3);
+}
+
+TEST(CommandLineTest, MatchOptionsNeedAHeadlessRun) {
+    for (const char* args : {"--mode deathmatch", "--report r.json", "--headless --mode capture", "--bots -1"}) {
+        const Result r = RunThicket(args);
+        EXPECT_EQ(r.status, 2) << args << ": " << r.output;
+    }
 }
 
 TEST(CommandLineTest, TwoGamesOnOneDataFolderAreRefusedClearly) {
