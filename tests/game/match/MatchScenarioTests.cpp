@@ -141,12 +141,14 @@ TEST_F(MatchScenarioTest, ATwoMinuteDeathmatchKeepsEveryRuleAndPaysTheProfileOnD
     EXPECT_GE(report["simulatedSeconds"].get<double>(), 120.0);
     EXPECT_GE(report["frames"].get<int>(), 7200);
 
+    // The bots fight too (they hunt each other and the player), so the checks are the rules that
+    // hold whoever shoots whom.
     const json& characters = report["characters"];
+    const json& events = report["events"];
     ASSERT_EQ(characters.size(), 8u);
-    EXPECT_TRUE(characters[0]["isPlayer"].get<bool>());
     EXPECT_EQ(characters[0]["nickname"], "Player");
     std::set<std::string> nicknames;
-    int botDeaths = 0;
+    int allKills = 0, allDeaths = 0, allScore = 0, botDeaths = 0, botsStillDead = 0;
     for (size_t i = 0; i < characters.size(); ++i) {
         const json& c = characters[i];
         SCOPED_TRACE(c.dump());
@@ -157,29 +159,36 @@ TEST_F(MatchScenarioTest, ATwoMinuteDeathmatchKeepsEveryRuleAndPaysTheProfileOnD
         EXPECT_EQ(level, LevelForScore(score));
         EXPECT_EQ(c["maxHealth"].get<int>(), 100 + 20 * (level - 1));  // 20 health per level gained
         EXPECT_GT(c["lifetime"].get<double>(), 0.0);
+        EXPECT_LE(c["lifetime"].get<double>(), 120.0 + 1e-3);
+        EXPECT_EQ(c["isDead"].get<bool>(), c["health"].get<int>() == 0);
+        allKills += c["kills"].get<int>();
+        allDeaths += c["deaths"].get<int>();
+        allScore += score;
         if (i > 0) {
             botDeaths += c["deaths"].get<int>();
-            EXPECT_EQ(c["kills"].get<int>(), 0);  // bots do not fight yet
+            botsStillDead += c["isDead"].get<bool>() ? 1 : 0;
         }
     }
     EXPECT_EQ(nicknames.size(), 8u);
-
     const json& player = characters[0];
     const int kills = player["kills"];
-    EXPECT_GE(kills, 40);  // one every 2.5 s
-    EXPECT_EQ(botDeaths, kills);
-    EXPECT_EQ(report["events"]["OnCharacterDead"].get<int>(), kills);
-    // Nobody else moves or fights yet: every kill and every gem is the player's.
-    const int gems = report["events"]["ScoreGemPickedUp"];
-    EXPECT_GE(gems, 20);
-    EXPECT_EQ(player["score"].get<int>(), 150 * kills + 50 * gems);
-    const int gemsBack = report["events"]["ScoreGemSpawned"];
+    EXPECT_GE(kills, 1);  // the scripted thumbs strike first
+    // Nobody brings the player back in a Deathmatch: it dies at most once and then stays dead.
+    EXPECT_LE(player["deaths"].get<int>(), 1);
+    EXPECT_EQ(player["isDead"].get<bool>(), player["deaths"].get<int>() == 1);
+    EXPECT_GT(botDeaths, 20);  // a real fight, not a standoff
+    // Every death is announced once; a kill needs a death (a blast without an owner kills for nobody).
+    EXPECT_EQ(events["OnCharacterDead"].get<int>(), allDeaths);
+    EXPECT_LE(allKills, allDeaths);
+    // Score comes from kills (150 each) and gems (50 each) and from nothing else.
+    const int gems = events["ScoreGemPickedUp"];
+    EXPECT_GE(gems, 10);
+    EXPECT_EQ(allScore, 150 * allKills + 50 * gems);
+    const int gemsBack = events["ScoreGemSpawned"];
     EXPECT_LE(gemsBack, gems);
     EXPECT_GE(gemsBack, gems - 11);  // at most every gem of the arena is still waiting
-    // Dead bots came back: each spawn and respawn is announced.
-    int stillDead = 0;
-    for (const json& c : characters) stillDead += c["isDead"].get<bool>() ? 1 : 0;
-    EXPECT_EQ(report["events"]["OnPlayerSpawned"].get<int>(), 8 + kills - stillDead);
+    // Every dead bot came back unless its wait was still running: each spawn is announced.
+    EXPECT_EQ(events["OnPlayerSpawned"].get<int>(), 8 + botDeaths - botsStillDead);
 
     // The reward of the player's kills, level and lifetime.
     const int level = player["level"];
@@ -194,7 +203,6 @@ TEST_F(MatchScenarioTest, ATwoMinuteDeathmatchKeepsEveryRuleAndPaysTheProfileOnD
     EXPECT_EQ(report["profile"]["exp"].get<int>(), exp);
     EXPECT_EQ(report["profile"]["level"].get<int>(), Settings::PlayerProfile::GetLevelByExp(exp));
 
-    const json& events = report["events"];
     EXPECT_EQ(events["OnMatchStarted"], 1);
     EXPECT_EQ(events["OnMatchLeft"], 1);
     EXPECT_EQ(events["OnMatchFinished"], 0);  // leaving a Deathmatch this way does not finish it
