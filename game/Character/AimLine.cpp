@@ -15,6 +15,7 @@ void AimLine::VisitFields(Engine::FieldVisitor& v) { v("aimLine", aimLine); }
 
 void AimLine::Awake() {
     projector = Engine::Ref<Engine::GroundProjector>(GetComponent<Engine::GroundProjector>());
+    if (const Engine::GroundProjector* shape = projector.Get()) templateAspectRatio = shape->AspectRatio;
     Events::EventManager::OnWeaponSet.AddListener({this, &AimLine::OnWeaponSet});
 }
 
@@ -57,13 +58,14 @@ void AimLine::SetSize(Weapons::Weapon* weapon) {
     Engine::GroundProjector* shape = projector.Get();
     if (!weapon || !shape) return;
     shape->Size = weapon->Range() * RangeRatio;
-    if (const auto* projectileWeapon = dynamic_cast<const Weapons::ProjectileWeapon*>(weapon)) {
-        // A fan is as wide as its spread; other shooters keep the template's shape.
+    // A fan is as wide as its spread; other shooters keep the template's shape, also after a
+    // fan weapon was held.
+    shape->AspectRatio = templateAspectRatio;
+    if (const auto* projectileWeapon = dynamic_cast<const Weapons::ProjectileWeapon*>(weapon))
         if (const auto* rows = dynamic_cast<const Weapons::MultipleRowsShooter*>(projectileWeapon->Shooter())) {
             const int count = projectileWeapon->projectileCount;
             shape->AspectRatio = count > 1 ? rows->Angle * static_cast<float>(count - 1) * AngleRatio : SingleRowAspectRatio;
         }
-    }
     Engine::Vector3 p = Host().LocalPosition();
     p.z = shape->Size * OffsetRatio;
     Host().SetLocalPosition(p);

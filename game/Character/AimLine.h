@@ -42,6 +42,7 @@ private:
 
     Engine::Ref<Engine::GroundProjector> projector;
     Engine::Ref<PlayerController> playerController;  // its input source is read every frame
+    float templateAspectRatio = 1.0f;                 // the projector's own, for shooters that are no fan
 };
 
 }  // namespace Development::Character

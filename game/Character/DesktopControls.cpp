@@ -52,12 +52,22 @@ void DesktopControls::Update() {
 
 Engine::Vector2 DesktopControls::ReadAim(const Engine::InputSystem& input, const Engine::Joystick& stick) {
     const Engine::Vector2 mouse = input.MousePosition();
+    if (stick.IsHeld()) {
+        // A finger or the mouse drags the on-screen stick itself. The mouse gives it no input of
+        // its own until it moves after the release, so that letting go reads as a release (and
+        // fires) instead of handing the stick straight back to the mouse's aim.
+        mouseAiming = false;
+        lastMouse = mouse;
+        return {};
+    }
     const Engine::Vector2 gamepad = input.GetAxis2D("Aim");
     if (gamepad.x != 0.0f || gamepad.y != 0.0f) {
         // The right stick takes over until the mouse moves again; letting it go is a release.
         mouseAiming = false;
         lastMouse = mouse;
-        return gamepad;
+        // A thumbstick springs back through the dead zone over a frame or two; that is letting
+        // go, not the slide back to the centre that cancels a shot on the screen.
+        return gamepad.Magnitude() > stick.DeadZone ? gamepad : Engine::Vector2{};
     }
     // The mouse aims from its first move on (it rests at the window's corner before any).
     if (!(mouse == lastMouse)) mouseAiming = true;

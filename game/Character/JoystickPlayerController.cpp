@@ -43,7 +43,7 @@ void JoystickPlayerController::OnRotationJoystickTapped() {
 
 float JoystickPlayerController::RotationLength() const {
     const Engine::Joystick* stick = rotationJoystick.Get();
-    return stick ? stick->Direction().Magnitude() : 0.0f;
+    return stick ? stick->Magnitude() : 0.0f;
 }
 
 float JoystickPlayerController::RotationDeadZone() const {
@@ -72,7 +72,9 @@ Engine::Vector3 JoystickPlayerController::GetRotationDirection() {
 }
 
 // Release to fire: once the stick has been out of its dead zone, its return to rest asks for a
-// shot. The stick is read afresh at every step, so a destroyed stick reads as at rest.
+// shot, when it was still out of the dead zone the frame before. Sliding the thumb back to the
+// centre before letting go therefore cancels the shot. The length is the stick's own, before
+// its dead zone. The stick is read afresh at every step, so a destroyed stick reads as at rest.
 Engine::Routine JoystickPlayerController::ShootControl() {
     float lastLength = 0.0f;
     for (;;) {

@@ -14,8 +14,9 @@ class PointerHoldHandler;
 
 // The player's input source on the match canvas: a move stick, a rotation stick and a fire
 // button. Holding the fire button asks for a shot every frame; tapping the rotation stick asks
-// for one; pushing the rotation stick out of its dead zone and letting it go back asks for one
-// when it is back at rest (the ShootControl routine).
+// for one; pushing the rotation stick out of its dead zone and letting it go asks for one when
+// it is back at rest (the ShootControl routine), unless it was brought back into the dead zone
+// before it was let go.
 class JoystickPlayerController : public Engine::Component, public IPlayerController {
 public:
     Engine::Ref<Engine::Joystick> moveJoystick;
@@ -45,7 +46,7 @@ public:
 
 private:
     Engine::Routine ShootControl();
-    // Length of the rotation stick's direction (0 inside its dead zone), read afresh each call.
+    // Length of the rotation stick's input before its dead zone, read afresh each call.
     float RotationLength() const;
     float RotationDeadZone() const;
 

@@ -1,5 +1,6 @@
 #include "ControlsFixture.h"
 
+#include "Character/AimLine.h"
 #include "Character/CharacterAnimationController.h"
 #include "Character/PlayerInfo.h"
 #include "Character/Score.h"
@@ -10,6 +11,7 @@
 #include "engine/render/AnimationLibrary.h"
 #include "engine/render/Animator.h"
 #include "engine/render/Camera.h"
+#include "engine/render/GroundProjector.h"
 
 namespace Testing {
 
@@ -35,6 +37,14 @@ Fighter* ControlsWorld::SpawnCharacter(const std::string& name, Engine::Vector3 
         slot->SetLocalPosition({0.3f, 1.2f, 0.4f});
         Engine::SceneObject* slotObject = slot.get();
         o.AdoptChild(std::move(slot));
+        // The aim fan on the ground, as the character templates carry it.
+        auto aim = std::make_unique<Engine::SceneObject>("AimLine");
+        auto* fan = aim->AddComponent<Engine::GroundProjector>();
+        fan->Shape = Engine::ProjectorShape::AimFan;
+        fan->AspectRatio = 0.12f;
+        aim->SetLocalPosition({0, 0.1f, 0});
+        aim->AddComponent<Character::AimLine>()->aimLine = Engine::Ref<Engine::GroundProjector>(fan);
+        o.AdoptChild(std::move(aim));
         auto* mover = o.AddComponent<Engine::CharacterController>();
         mover->SetRadius(0.45f);
         mover->SetHeight(1.8f);
@@ -53,8 +63,12 @@ Fighter* ControlsWorld::SpawnCharacter(const std::string& name, Engine::Vector3 
 }
 
 Character::MockPlayerController* ControlsWorld::MakeBot(Fighter* character) {
-    character->SetBotState(true, Bots::BotDifficulty::Middle);
-    return dynamic_cast<Character::MockPlayerController*>(character->PlayerController->GetPlayerController());
+    character->IsPlayer = false;
+    // Made for the character, it hands itself to the shoot controller and announces itself.
+    auto holder = std::make_unique<Character::MockPlayerController>(character->Host());
+    Character::MockPlayerController* input = holder.get();
+    character->PlayerController->SetPlayerController(std::move(holder));
+    return input;
 }
 
 Engine::CameraRig* ControlsWorld::MakePlayer(Fighter* character, HandInput& input, float yaw, float pitch) {

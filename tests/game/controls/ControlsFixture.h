@@ -44,10 +44,10 @@ protected:
     ControlsWorld();
 
     // A character at `position` facing +z: capsule mover, character, info, score, shoot, movement
-    // and animation controllers, an animator and a weapon slot in front of it. Its first frame has
-    // not run yet.
+    // and animation controllers, an animator, a weapon slot in front of it and an aim line
+    // (template aspect ratio 0.12). Its first frame has not run yet.
     Fighter* SpawnCharacter(const std::string& name, Engine::Vector3 position);
-    // A bot: SetBotState(true) and its input holder.
+    // A bot with its input holder and without a brain, so the test steers it.
     Development::Character::MockPlayerController* MakeBot(Fighter* character);
     // The player, driven by `input`, seen through a rig turned by `yaw` and pitched by `pitch`.
     Engine::CameraRig* MakePlayer(Fighter* character, HandInput& input, float yaw = 0, float pitch = 57);

@@ -116,45 +116,43 @@ TEST_F(ControlsTest, SticksGiveTheDirectionsOnTheGroundPlane) {
     EXPECT_FALSE(controller->IsAiming());
 }
 
-TEST_F(ControlsTest, ATapInsideTheDeadZoneAsksForOneShot) {
+// One finger on the rotation stick: where it goes (as a fraction of the stick's radius) and for
+// how many frames, then it is lifted where it was last.
+TEST_F(ControlsTest, TheRotationStickTapsAndFiresOnReleaseUnlessBroughtBackToTheCentre) {
+    struct Step {
+        Engine::Vector2 at;
+        int frames;
+    };
+    struct Gesture {
+        const char* what;
+        std::vector<Step> path;
+        std::vector<bool> attacks;
+    } gestures[] = {
+        {"a tap inside the dead zone", {{{0.04f, 0.03f}, 5}}, {true}},
+        {"held inside the dead zone past 0.2 s", {{{0, 0}, 15}}, {}},
+        {"a quick flick out: no tap, one release shot", {{{0, 0}, 0}, {{0.8f, 0}, 3}}, {false}},
+        {"aimed for a while, then let go", {{{0, 0.9f}, 30}}, {false}},
+        {"brought back to the centre before letting go cancels", {{{0, 0.9f}, 15}, {{0, 0.05f}, 3}}, {}},
+        {"back inside and out again, then let go", {{{0.9f, 0}, 10}, {{0.05f, 0}, 3}, {{-0.7f, 0}, 3}}, {false}},
+        {"out and back inside within 0.2 s is a tap", {{{0.9f, 0}, 3}, {{0.02f, 0}, 2}}, {true}},
+    };
     Listen((BuildControls(), t.Frames(1), t.runtime.FindObjectOfType<JoystickPlayerController>()));
-    ui.PointerDown(1, RotationCentre + Engine::Vector2{4, 3});
-    t.Frames(5);  // 0.083 s
-    ui.PointerUp(1, RotationCentre + Engine::Vector2{4, 3});
-    t.Frames(10);
-    EXPECT_EQ(attacks, std::vector<bool>{true});
-
-    // Held longer than 0.2 s it is no tap, and never having left the dead zone no release either.
-    attacks.clear();
-    ui.PointerDown(1, RotationCentre);
-    t.Frames(15);
-    ui.PointerUp(1, RotationCentre);
-    t.Frames(10);
-    EXPECT_TRUE(attacks.empty());
-}
-
-TEST_F(ControlsTest, ADragOutOfTheDeadZoneAsksForOneShotWhenTheStickIsBackAtRest) {
-    Listen((BuildControls(), t.Frames(1), t.runtime.FindObjectOfType<JoystickPlayerController>()));
-    ui.PointerDown(1, RotationCentre);
-    ui.PointerMove(1, RotationCentre + Engine::Vector2{Radius * 0.8f, 0});
-    t.Frames(3);  // a quick flick: still no tap, it left the dead zone
-    EXPECT_TRUE(attacks.empty()) << "nothing while aiming";
-    ui.PointerUp(1, RotationCentre + Engine::Vector2{Radius * 0.8f, 0});
-    t.Frames(1);
-    EXPECT_EQ(attacks, std::vector<bool>{false});
-    t.Frames(20);
-    EXPECT_EQ(attacks, std::vector<bool>{false}) << "once";
-
-    // Brought back into the dead zone while still held: the shot comes as its direction falls to zero.
-    attacks.clear();
-    ui.PointerDown(1, RotationCentre + Engine::Vector2{0, Radius * 0.9f});
-    t.Frames(15);
-    ui.PointerMove(1, RotationCentre + Engine::Vector2{0, 5});
-    t.Frames(1);
-    EXPECT_EQ(attacks, std::vector<bool>{false});
-    ui.PointerUp(1, RotationCentre + Engine::Vector2{0, 5});
-    t.Frames(10);
-    EXPECT_EQ(attacks, std::vector<bool>{false}) << "the release inside the dead zone after 0.2 s is neither";
+    for (const Gesture& g : gestures) {
+        attacks.clear();
+        Engine::Vector2 at;
+        for (size_t i = 0; i < g.path.size(); ++i) {
+            at = RotationCentre + g.path[i].at * Radius;
+            if (i == 0)
+                ui.PointerDown(1, at);
+            else
+                ui.PointerMove(1, at);
+            t.Frames(g.path[i].frames);
+            EXPECT_TRUE(attacks.empty()) << g.what << ": nothing while held";
+        }
+        ui.PointerUp(1, at);
+        t.Frames(20);
+        EXPECT_EQ(attacks, g.attacks) << g.what;
+    }
 }
 
 TEST_F(ControlsTest, HoldingTheFireButtonForASecondAsksSixtyTimes) {
@@ -336,6 +334,9 @@ TEST_F(DesktopTest, TheGamepadSticksAndTriggerStandInForFingers) {
     // A mouse that does not move does not take over.
     t.Frames(5);
     EXPECT_NEAR(rotation->Direction().y, 1.0f, 1e-5f);
+    // Let go, the thumbstick springs back through the dead zone for a frame on its way to rest.
+    input.HandleEvent(Axis(Engine::GamepadAxis::RightY, -0.3f));
+    t.Frames(1);
     input.HandleEvent(Axis(Engine::GamepadAxis::RightY, 0));
     t.Frames(2);
     EXPECT_EQ(rotation->Direction(), Engine::Vector2{});
@@ -347,6 +348,27 @@ TEST_F(DesktopTest, TheGamepadSticksAndTriggerStandInForFingers) {
     input.HandleEvent(Axis(Engine::GamepadAxis::TriggerRight, 0.0f));
     t.Frames(2);
     EXPECT_EQ(Count(true), 4);
+}
+
+TEST_F(DesktopTest, TheMouseCanDragTheOnScreenRotationStickAndLettingGoFires) {
+    input.HandleEvent(Mouse(Engine::InputEventType::MouseMove, {640, 200}));
+    t.Frames(1);
+    ASSERT_TRUE(controller->IsAiming()) << "the mouse aims";
+    const Engine::Vector2 out = RotationCentre + Engine::Vector2{0, -Radius * 0.8f};
+    input.HandleEvent(Mouse(Engine::InputEventType::MouseButtonDown, RotationCentre));
+    input.HandleEvent(Mouse(Engine::InputEventType::MouseMove, out));
+    t.Frames(10);
+    EXPECT_TRUE(rotation->IsHeld());
+    EXPECT_NEAR(rotation->Direction().y, 0.8f, 1e-4f);
+    EXPECT_FALSE(fire->IsHolding) << "a press on a widget is no fire";
+    input.HandleEvent(Mouse(Engine::InputEventType::MouseButtonUp, out));
+    t.Frames(3);
+    EXPECT_EQ(attacks, std::vector<bool>{false});
+    // The mouse aims again once it moves, without another shot.
+    input.HandleEvent(Mouse(Engine::InputEventType::MouseMove, {640, 200}));
+    t.Frames(3);
+    EXPECT_TRUE(controller->IsAiming());
+    EXPECT_EQ(attacks, std::vector<bool>{false});
 }
 
 TEST_F(DesktopTest, AFingerOnTheStickWinsOverTheKeyboard) {
