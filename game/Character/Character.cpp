@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Bots/BotController.h"
 #include "Character/CameraFollow.h"
 #include "Character/CharacterFx.h"
 #include "Character/ImpactReceiver.h"
@@ -108,15 +109,17 @@ void Character::Respawn(Engine::Vector3 position) {
     Events::EventManager::OnPlayerSpawned.Invoke(this);
 }
 
-void Character::SetBotState(bool state, Bots::BotDifficulty) {
+void Character::SetBotState(bool state, Bots::BotDifficulty difficulty) {
     IsPlayer = !state;
     if (state) {
         Host().AddComponent<Engine::NavMeshAgent>();
         // Hands itself to the shoot controller and announces itself on construction.
         auto input = std::make_unique<MockPlayerController>(Host());
         if (PlayerController) PlayerController->SetPlayerController(std::move(input));
-        // The bot's brain (BotController, with the difficulty set before its first frame) and
-        // its perk choice (BotPerkSelectionLogic) are added here once they exist.
+        // The brain finds the agent and the input holder when it is created; its states are
+        // made at its first frame, by this difficulty.
+        Host().AddComponent<Bots::BotController>()->BotDifficulty = difficulty;
+        // The bot's perk choice at level-ups (BotPerkSelectionLogic) is added here with the perks.
         return;
     }
     SpawnCamera(Host().Position(), Host());

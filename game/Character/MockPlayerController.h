@@ -14,6 +14,8 @@ namespace Development::Character {
 class MockPlayerController : public IPlayerController {
 public:
     explicit MockPlayerController(Engine::SceneObject& bot);
+    // A holder that belongs to no character: nothing is handed over, nothing announced.
+    MockPlayerController() : onAttack(std::make_unique<Events::AttackEvent>()) {}
 
     Engine::Vector3 MovingResultVector;
     Engine::Vector3 RotationResultVector;

@@ -21,6 +21,10 @@ struct HeadlessMatchOptions {
     std::filesystem::path ReportPath;
     // Replaces the arena's number of bots when set (0 or more).
     std::optional<int> NumberOfBots;
+    // The player's character plays by itself: a bot brain works its sticks and fire button
+    // (Bots::AutoplayController), and in Deathmatch it continues after every death, after the
+    // wait of the game-over screen.
+    bool Autoplay = false;
     // Called before every frame of play; tests drive the player's character with it.
     std::function<void(Engine::Runtime&)> BeforeMatchFrame;
 };

@@ -1,0 +1,140 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Bots/BotDifficulty.h"
+#include "Bots/BotStateSlot.h"
+#include "engine/core/SceneObject.h"
+
+namespace Engine {
+class NavMeshAgent;
+}
+namespace Development::Character {
+class Character;
+class MockPlayerController;
+class PlayerController;
+class ShootController;
+}  // namespace Development::Character
+namespace Development::Room {
+class Room;
+class RoomManager;
+}  // namespace Development::Room
+namespace Development::Managers {
+class PickupManager;
+}
+
+namespace Development::Bots {
+
+class IZoneManager;
+
+// The brain of a character that is not the player: every frame it runs an attack state (when to
+// pull the trigger) and a moving state (where to go), which write the bot's input holder; the bot
+// then walks and shoots through the same components as the player. Added by
+// Character::SetBotState; the states are made at its first frame, by difficulty, when the game
+// manager lets bots move and attack.
+class BotController : public Engine::Component {
+public:
+    // Decides before the movement controller reads the input in the same frame.
+    static constexpr int ExecutionOrder = -2;
+    // World units: how far off the walkable ground a goal, or a bot that strayed, is brought
+    // back onto it.
+    static constexpr float GoalSnapDistance = 3.0f;
+
+    Bots::BotDifficulty BotDifficulty = Bots::BotDifficulty::Middle;
+    std::string MovingStateStr;  // type name of the moving state, for inspection
+    std::string AttackStateStr;  // type name of the attack state, for inspection
+    Engine::Vector3 MoveDirection;  // the input's move vector as the previous frame left it
+    float MaxStrafeTime = 0;        // seconds; 0.85 from the first frame
+    float MinStrafeTime = 0;        // seconds; 0.3 from the first frame
+    bool IsStrafing = false;
+    Engine::Vector3 HorStrafeDir;   // sideways part of the strafe
+    Engine::Vector3 VertStrafeDir;  // forward or backward part
+    Engine::Vector3 RandomPlace;    // the wandering goal; zero: none drawn yet
+
+    ~BotController() override;
+
+    Engine::Vector3 StrafeDir() const { return HorStrafeDir + VertStrafeDir; }
+    float StrafeTime() const { return strafeTime; }
+    // The gem object the moving state is heading for, when it is a gem-seeking state; other bots
+    // leave that gem alone.
+    Engine::SceneObject* GetTarget() const;
+
+    Development::Character::Character* Character() const { return character.Get(); }
+    Development::Room::RoomManager* RoomManager() const { return roomManager.Get(); }
+    Engine::NavMeshAgent* NavigationAgent() const { return navigationAgent.Get(); }
+    // The input holder the states write; null once its owner let go of it.
+    Development::Character::MockPlayerController* PlayerController() const;
+    Development::Character::ShootController* ShootController() const { return shootController.Get(); }
+    Development::Managers::PickupManager* PickupManager() const { return pickupManager.Get(); }
+    IZoneManager* ZoneManager() const { return zoneManager.Get(); }
+    // Looks for the scene's zone manager when none is held (Battle Royale creates it later).
+    IZoneManager* FindZoneManager();
+
+    // Drives another input holder than the movement controller's (the player's autoplay): valid
+    // while `owner` lives.
+    void UseInput(Development::Character::MockPlayerController* input, const Engine::Object* owner);
+
+    BotState* CurrentMovingState() { return movingState.Get(); }
+    BotState* CurrentAttackState() { return attackState.Get(); }
+    const BotStateSlot& MovingSlot() const { return movingState; }
+    const BotStateSlot& AttackSlot() const { return attackState; }
+
+    void VisitFields(Engine::FieldVisitor& v) override { v("BotDifficulty", BotDifficulty); }
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+private:
+    friend class BotState;
+
+    // Hit distances of the two lane rays, reused by every enemy search of the same frame (the
+    // physics world answers queries as of the frame's start, so a second cast would agree).
+    struct Lane {
+        uint64_t frame = UINT64_MAX;
+        Engine::Vector3 position;
+        Engine::Vector3 forward;
+        float length = -1;
+        float left = 0;   // distance of the first hit, infinite when clear
+        float right = 0;
+    };
+
+    void Switch(BotStateSlot& slot, BotStateKind kind, std::string& name);
+    // Sets the destination unless it is the one the agent already has (the agent replans on its
+    // own when the bot has moved), so a state that names the same goal every frame plans once.
+    void SetDestination(Engine::Vector3 target, float stopDistance);
+    // Off the walkable ground (where no path can start) the bot heads for the nearest ground;
+    // true when it does.
+    bool Unstick();
+    const Lane& LaneAhead(float length);
+    bool InBattleRoyale();
+
+    BotStateSlot movingState;
+    BotStateSlot attackState;
+    float strafeTime = 0;  // seconds left of the current strafe
+    Engine::Ref<Development::Character::Character> character;
+    Engine::Ref<Development::Room::RoomManager> roomManager;
+    Engine::Ref<Engine::NavMeshAgent> navigationAgent;
+    Engine::Ref<Development::Character::PlayerController> movement;
+    Development::Character::MockPlayerController* input = nullptr;
+    Engine::Ref<Engine::Object> inputOwner;  // set when the holder is not the movement controller's
+    bool ownInput = true;
+    Engine::Ref<Development::Character::ShootController> shootController;
+    Engine::Ref<Development::Managers::PickupManager> pickupManager;
+    Engine::Ref<IZoneManager> zoneManager;
+    bool destinationSet = false;
+    Engine::Vector3 requestedDestination;
+    Lane lane;
+    uint32_t laneMask = 0;
+    Engine::Ref<Development::Room::Room> cachedRoom;
+    uint64_t roomSearchFrame = UINT64_MAX;
+    // One handle per entry of the room manager's Characters (empty for characters without a
+    // controller), so the free-gem test need not search components.
+    std::vector<Engine::Ref<BotController>> peers;
+    size_t peersKnown = 0;
+    void RefreshPeers();
+    const std::vector<Engine::Ref<BotController>>& Peers();
+};
+
+}  // namespace Development::Bots

@@ -1,0 +1,248 @@
+#include "Bots/BotState.h"
+
+#include <limits>
+
+#include "Bots/BotController.h"
+#include "Bots/IZoneManager.h"
+#include "Character/Character.h"
+#include "Character/MockPlayerController.h"
+#include "Managers/PickupManager.h"
+#include "Pickups/AidKit.h"
+#include "Pickups/ScoreGemPickup.h"
+#include "Room/RoomManager.h"
+#include "engine/core/Runtime.h"
+#include "engine/navigation/NavMeshAgent.h"
+#include "engine/physics/PhysicsWorld.h"
+
+namespace Development::Bots {
+
+namespace {
+
+// A strafe leg starts with its forward part 5 units long: the input only gives a direction.
+constexpr float StrafeLength = 5.0f;
+// Within this distance of the enemy a strafe leg backs off.
+constexpr float BackOffDistance = 2.0f;
+// Free sideways and forward room a random strafe wants before it turns around.
+constexpr float StrafeClearance = 1.5f;
+constexpr float StrafeStopDistance = 0.05f;
+// Wander goals: whole numbers from -20 to 19 (the upper bound excluded).
+constexpr int WanderFrom = -20;
+constexpr int WanderTo = 20;
+constexpr float WanderArrived = 0.5f;
+
+}  // namespace
+
+BotState::BotState(float enemySearchRadius, float stoppingDistInFrontEnemy)
+    : enemySearchRadius(enemySearchRadius), stoppingDistInFrontEnemy(stoppingDistInFrontEnemy) {}
+
+BotState::~BotState() = default;
+
+void BotState::Enter(BotController& owner, Engine::SceneObject& self) {
+    controller = &owner;
+    bot = Engine::Ref<Engine::SceneObject>(&self);
+    character = Engine::Ref<Character::Character>(owner.Character());
+    roomManager = Engine::Ref<Room::RoomManager>(owner.RoomManager());
+    playerController = owner.PlayerController();
+    navMeshAgent = Engine::Ref<Engine::NavMeshAgent>(owner.NavigationAgent());
+    pickupManager = Engine::Ref<Managers::PickupManager>(owner.PickupManager());
+}
+
+Character::MockPlayerController* BotState::Input() const {
+    if (!controller || !playerController) return nullptr;
+    return controller->PlayerController() == playerController ? playerController : nullptr;
+}
+
+bool BotState::CharacterIsAvailable(const Character::Character* c) const {
+    return c && bot && &c->Host() != bot.Get() && !c->IsDead && c->IsVisible();
+}
+
+void BotState::SetTarget(Engine::Vector3 target, float stopDistance) {
+    if (controller) controller->SetDestination(target, stopDistance);
+}
+
+Character::Character* BotState::GetClosestEnemy(float inRadius) {
+    const Room::RoomManager* rooms = roomManager.Get();
+    const Engine::SceneObject* self = bot.Get();
+    if (!rooms || !self || !controller) return nullptr;
+    const bool limited = inRadius >= 0.0f;
+    float best = limited ? inRadius : std::numeric_limits<float>::infinity();
+    Character::Character* result = nullptr;
+    const Engine::Vector3 position = self->Position();
+    const BotController::Lane* lane = nullptr;
+    for (const auto& ref : rooms->Characters) {
+        Character::Character* candidate = ref.Get();
+        if (!CharacterIsAvailable(candidate)) continue;
+        const float d = Engine::Vector3::Distance(position, candidate->Host().Position());
+        // Only a candidate nearer than the best can change the result, so only then do the
+        // rays matter. A ray as long as d hits something exactly when the first hit of the
+        // longer lane ray lies within d.
+        if (!(d < best)) continue;
+        if (!lane) lane = &controller->LaneAhead(limited ? inRadius : std::numeric_limits<float>::infinity());
+        if (lane->left <= d || lane->right <= d) continue;
+        result = candidate;
+        best = d;
+    }
+    return result;
+}
+
+void BotState::Move(Engine::SceneObject* target) {
+    if (!target) return;
+    const bool enemy = target->CompareTag("Player");
+    if (Character::MockPlayerController* input = Input()) input->SetIsAiming(enemy);
+    Move(target->Position(), enemy);
+}
+
+void BotState::Move(Engine::Vector3 position, bool toEnemy) {
+    Character::MockPlayerController* input = Input();
+    const Engine::SceneObject* self = bot.Get();
+    if (!input || !self || !controller) return;
+    input->MovingResultVector = Engine::Vector3::Zero();
+    Engine::NavMeshAgent* agent = navMeshAgent.Get();
+    if (!agent || !agent->HasPath()) {
+        controller->Unstick();  // no way there: stand still this frame, unless off the ground
+        return;
+    }
+
+    BotController& c = *controller;
+    const Engine::Vector3 strafe = c.StrafeDir();
+    const Engine::Vector3 here = self->Position();
+    const float d = Engine::Vector3::Distance(here, position);
+    if (c.IsStrafing) c.strafeTime -= c.GetRuntime().GetTime().DeltaTime();
+    if (c.strafeTime <= 0.0f) {
+        c.IsStrafing = false;
+        c.strafeTime = c.GetRuntime().GetRandom().Range(c.MinStrafeTime, c.MaxStrafeTime);
+    }
+
+    Engine::Vector3 moveVector;
+    if (toEnemy) {
+        if (!c.IsStrafing) {
+            const float stop = stoppingDistInFrontEnemy;
+            if (d > stop) HorStrafe(Engine::Vector3::Zero());
+            if (d < stop) HorStrafe(GetRandomHorStrafe());
+            if (d > stop)
+                VertStrafe(self->Forward() * StrafeLength);
+            else if (d <= BackOffDistance)
+                VertStrafe(-self->Forward() * StrafeLength);
+            else
+                VertStrafe(GetRandomVertStrafe());
+            // The strafe vector itself, taken as a point: the next frame's state names its own goal.
+            SetTarget(c.StrafeDir(), StrafeStopDistance);
+        }
+        moveVector = strafe;
+    } else if (c.IsStrafing) {
+        moveVector = strafe;  // a running strafe goes on to its end
+    } else {
+        const std::vector<Engine::Vector3>& corners = agent->Corners();
+        if (corners.size() >= 2) moveVector = corners[1] - here;
+    }
+    input->MovingResultVector = moveVector;
+}
+
+void BotState::HorStrafe(Engine::Vector3 dir) {
+    if (!controller) return;
+    controller->IsStrafing = true;
+    controller->HorStrafeDir = dir;
+}
+
+void BotState::VertStrafe(Engine::Vector3 dir) {
+    if (!controller) return;
+    controller->IsStrafing = true;
+    controller->VertStrafeDir = dir;
+}
+
+Engine::Vector3 BotState::GetRandomHorStrafe() { return bot ? RandomStrafe(bot->Right()) : Engine::Vector3::Zero(); }
+
+Engine::Vector3 BotState::GetRandomVertStrafe() { return bot ? RandomStrafe(bot->Forward()) : Engine::Vector3::Zero(); }
+
+Engine::Vector3 BotState::RandomStrafe(Engine::Vector3 axis) {
+    if (!controller) return Engine::Vector3::Zero();
+    Engine::Runtime& runtime = controller->GetRuntime();
+    const Engine::Vector3 dir = axis * (runtime.GetRandom().Value() > 0.5f ? 1.0f : -1.0f);
+    Engine::PhysicsWorld* world = runtime.GetSystem<Engine::PhysicsWorld>();
+    if (!world) return dir;
+    const bool blocked =
+        world->Raycast(bot->Position(), dir, StrafeClearance, controller->laneMask, Engine::QueryTriggerInteraction::Ignore)
+            .has_value();
+    return blocked ? -dir : dir;
+}
+
+void BotState::FreeMove() {
+    if (!controller) return;
+    BotController& c = *controller;
+    Engine::Random& random = c.GetRuntime().GetRandom();
+    auto draw = [&] {
+        const int x = random.Range(WanderFrom, WanderTo);
+        const int z = random.Range(WanderFrom, WanderTo);
+        c.RandomPlace = {static_cast<float>(x), 0.0f, static_cast<float>(z)};
+    };
+    if (c.RandomPlace == Engine::Vector3::Zero()) draw();
+    if (const Engine::NavMeshAgent* agent = navMeshAgent.Get(); agent && agent->RemainingDistance() <= WanderArrived) draw();
+    SetTarget(c.RandomPlace, 0.0f);
+    Move(c.RandomPlace, false);
+}
+
+bool BotState::InBattleRoyale() const { return controller && controller->InBattleRoyale(); }
+
+Engine::SceneObject* BotState::FindClosestHeal() {
+    const Managers::PickupManager* pickups = pickupManager.Get();
+    const Engine::SceneObject* self = bot.Get();
+    if (!pickups || !self || !controller) return nullptr;
+    float best = std::numeric_limits<float>::max();
+    Engine::SceneObject* result = nullptr;
+    const Engine::Vector3 position = self->Position();
+    const bool battleRoyale = InBattleRoyale();
+    for (const auto& ref : pickups->AidKits()) {
+        const Pickups::AidKit* kit = ref.Get();
+        if (!kit || kit->IsUsed()) continue;  // picked up or expired
+        if (battleRoyale)
+            if (const IZoneManager* zone = controller->FindZoneManager(); zone && !zone->ObjectInCurrentZone(kit->Host()))
+                continue;
+        const float d = Engine::Vector3::Distance(position, kit->Host().Position());
+        if (d < best && d <= enemySearchRadius) {
+            best = d;
+            result = &kit->Host();
+        }
+    }
+    return result;
+}
+
+Pickups::ScoreGemPickup* BotState::ClosestFreeGem(bool withZone) {
+    const Managers::PickupManager* pickups = pickupManager.Get();
+    const Engine::SceneObject* self = bot.Get();
+    if (!pickups || !self || !controller) return nullptr;
+    float best = std::numeric_limits<float>::max();
+    Pickups::ScoreGemPickup* result = nullptr;
+    const Engine::Vector3 position = self->Position();
+    const bool battleRoyale = withZone && InBattleRoyale();
+    const auto& peers = controller->Peers();
+    for (const auto& ref : pickups->ScoreGems()) {
+        Pickups::ScoreGemPickup* gem = ref.Get();
+        if (!gem || !gem->IsActive) continue;
+        const Engine::SceneObject* object = &gem->Host();
+        if (battleRoyale)
+            if (const IZoneManager* zone = controller->FindZoneManager(); zone && !zone->ObjectInCurrentZone(*object))
+                continue;
+        const float d = Engine::Vector3::Distance(position, object->Position());
+        bool taken = false;
+        for (const auto& peer : peers)
+            if (const BotController* other = peer.Get(); other && other->GetTarget() == object) {
+                taken = true;
+                break;
+            }
+        if (taken) continue;
+        if (d <= best) {
+            best = d;
+            result = gem;
+        }
+    }
+    return result;
+}
+
+void BotState::MoveToZone() {
+    if (!controller) return;
+    const IZoneManager* zone = controller->ZoneManager();
+    if (!zone) return;
+    if (Engine::SceneObject* current = zone->CurrentZoneObject()) Move(current);
+}
+
+}  // namespace Development::Bots
