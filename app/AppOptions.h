@@ -30,6 +30,8 @@ struct AppOptions {
     std::string report;
     // The number of bots in the match (default: the arena's, 7).
     std::optional<int> bots;
+    // Headless match only: the player's character plays by itself through its sticks.
+    bool autoplay = false;
 };
 
 // Parses argv. On --help prints the usage and returns exit code 0; on a bad command line

@@ -63,6 +63,7 @@ int RunHeadlessMatch(Engine::Runtime& runtime, const App::AppOptions& options) {
                                      : DefaultMatchSeconds;
     match.ReportPath = options.report;
     match.NumberOfBots = options.bots;
+    match.Autoplay = options.autoplay;
     std::string report;
     try {
         report = HeadlessMatch::Run(runtime, match);
