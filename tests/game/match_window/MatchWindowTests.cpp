@@ -5,10 +5,12 @@
 
 #include <SDL.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "Character/Character.h"
 #include "Managers/GameManager.h"
 #include "Room/RoomManager.h"
 #include "Settings/PlayerProfile.h"
@@ -111,13 +113,16 @@ void ClickAt(int x, int y) {
     }
 }
 
+void Key(Uint32 type, SDL_Keycode key) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.keysym.sym = key;
+    Push(e);
+}
+
 void PressKey(SDL_Keycode key) {
-    for (const Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
-        SDL_Event e{};
-        e.type = type;
-        e.key.keysym.sym = key;
-        Push(e);
-    }
+    Key(SDL_KEYDOWN, key);
+    Key(SDL_KEYUP, key);
 }
 
 bool Near(Rgb a, Rgb b, int tolerance = 12) {
@@ -159,7 +164,16 @@ TEST(MatchWindow, AClickStartsTheMatchBehindTheLoadingOverlayAndEscapeComesBack)
     EXPECT_FALSE(cover->IsShown());
     auto* rooms = game.runtime.FindObjectOfType<Room::RoomManager>();
     ASSERT_NE(rooms, nullptr);
-    EXPECT_EQ(rooms->Characters.size(), 8u);
+    ASSERT_EQ(rooms->Characters.size(), 8u);
+    // Run toward the middle of the canyon on the keyboard, as a player would.
+    Engine::SceneObject& player = rooms->Characters.front()->Host();
+    const Engine::Vector3 start = player.Position();
+    const SDL_Keycode toMiddle = start.z > 0 ? SDLK_s : SDLK_w;
+    Key(SDL_KEYDOWN, toMiddle);
+    game.Frames(100);
+    Key(SDL_KEYUP, toMiddle);
+    game.Frames(2);
+    EXPECT_LT(std::abs(player.Position().z), std::abs(start.z) - 4.0f) << "the keys move the player";
     game.Keep("issue8-canyon.png");
 
     auto* profile = game.runtime.FindObjectOfType<Settings::PlayerProfile>();
