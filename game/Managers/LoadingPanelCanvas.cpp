@@ -6,6 +6,9 @@ namespace Development::Managers {
 
 void LoadingPanelCanvas::Start() {
     if (instance && instance.Get() != this) {
+        // Out of sight at once: the copy that comes with a reloaded menu scene would otherwise
+        // cover the start screen for the one frame before it is gone.
+        Host().SetActive(false);
         GetRuntime().Destroy(Host());
         return;
     }

@@ -180,9 +180,14 @@ TEST(MatchWindow, AClickStartsTheMatchBehindTheLoadingOverlayAndEscapeComesBack)
     ASSERT_NE(profile, nullptr);
     const int coins = profile->SoftCoins();
     PressKey(SDLK_ESCAPE);
-    game.Frames(3);
-    EXPECT_EQ(game.runtime.ActiveScene().Name(), "MenuScene");
+    game.Frames(1);
     EXPECT_GT(profile->SoftCoins(), coins) << "leaving paid the match";
+    // The start screen from the very first frame of the menu: the overlay that comes with the
+    // menu scene again stands down before it is ever drawn.
+    game.Frames(1);
+    EXPECT_EQ(game.runtime.ActiveScene().Name(), "MenuScene");
+    EXPECT_FALSE(Near(game.Pixel(8, 8), coverCorner, 4)) << Text(game.Pixel(8, 8));
+    game.Frames(1);
     EXPECT_FALSE(cover->IsShown()) << "leaving goes straight back, without the loading routine";
     game.Frames(30);
     EXPECT_EQ(game.runtime.FindObjectsOfType<Managers::GameManager>().size(), 1u);
