@@ -22,6 +22,7 @@
 #include "Managers/WeaponService.h"
 #include "Pickups/ScoreGemPickup.h"
 #include "Room/ISpawnManager.h"
+#include "Room/Room.h"
 #include "Room/RoomManager.h"
 #include "Settings/PlayerProfile.h"
 #include "UI/GameModePanel.h"
@@ -285,9 +286,21 @@ TEST_F(MatchScenarioTest, TheMenuKeyLeavesTheMatchThroughTheGameManagerAndPays) 
     EXPECT_GT(profile->SoftCoins(), before);  // paid while the arena still stood
     rt.RunFrames(1);
     EXPECT_EQ(rt.ActiveScene().Name(), "MenuScene");
+    rt.RunFrames(30);
+    // Nothing of the match is left behind in the menu, and the mode buttons start the next one.
+    EXPECT_EQ(rt.FindObjectOfType<Room::Room>(true), nullptr);
+    EXPECT_EQ(rt.FindObjectOfType<Room::RoomManager>(true), nullptr);
+    EXPECT_TRUE(rt.FindObjectsOfType<Character::Character>(true).empty());
     EXPECT_EQ(rt.FindObjectsOfType<Managers::GameManager>().size(), 1u);
     EXPECT_EQ(rt.FindObjectsOfType<Settings::PlayerProfile>().size(), 1u);
     EXPECT_EQ(profile, rt.FindObjectOfType<Settings::PlayerProfile>());
+    rt.FindObjectOfType<UI::GameModePanel>()->BattleRoyaleButton->Click();
+    rt.RunFrames(60);
+    ASSERT_EQ(rt.ActiveScene().Name(), "DM_Canyon");
+    ASSERT_NE(rt.FindObjectOfType<Room::Room>(), nullptr);
+    EXPECT_EQ(rt.FindObjectOfType<Room::Room>()->RoomMode, Room::RoomMode::BattleRoyale);
+    EXPECT_EQ(rt.FindObjectsOfType<Room::Room>().size(), 1u);
+    EXPECT_EQ(rt.GetSystem<Engine::PreferenceStore>()->GetInt("CountOfGames"), 2);
 }
 
 TEST_F(MatchScenarioTest, StartingTheGameAgainOnTheSameFolderKeepsProfileOwnedItemsAndSelection) {
