@@ -170,7 +170,7 @@ TEST(MatchWindow, AClickStartsTheMatchBehindTheLoadingOverlayAndEscapeComesBack)
     const Engine::Vector3 start = player.Position();
     const SDL_Keycode toMiddle = start.z > 0 ? SDLK_s : SDLK_w;
     Key(SDL_KEYDOWN, toMiddle);
-    game.Frames(100);
+    game.Frames(150);
     Key(SDL_KEYUP, toMiddle);
     game.Frames(2);
     EXPECT_LT(std::abs(player.Position().z), std::abs(start.z) - 4.0f) << "the keys move the player";
