@@ -100,9 +100,9 @@ TEST_F(PracticeArenaTest, ThePlayerGetsItsControlsCameraAndWeaponAndTheOthersSta
     // The first weapon of the list, in the hand, with its fan on the ground sized by its range.
     Weapons::Weapon* weapon = player->ShootController->Weapon.Get();
     ASSERT_NE(weapon, nullptr);
-    EXPECT_EQ(weapon->Name, "Wesson");
+    EXPECT_EQ(weapon->Name, "Coach");
     EXPECT_EQ(weapon->Host().Parent(), player->ShootController->WeaponSlot.Get());
-    EXPECT_EQ(player->GetComponent<Engine::Animator>()->OverrideSet, "Revolver");
+    EXPECT_EQ(player->GetComponent<Engine::Animator>()->OverrideSet, "MachineGun");
     EXPECT_FLOAT_EQ(AimOf(player)->Projector()->Size, weapon->Range() * 0.625f);
 
     const auto everyone = t.runtime.FindObjectsOfType<Fighter>();
@@ -164,13 +164,22 @@ TEST_F(PracticeArenaTest, OnALaptopTheKeysWalkTheMouseAimsAndHoldingTheLeftButto
     EXPECT_EQ(frank->GetHealth(), frank->GetMaxHealth());
     EXPECT_EQ(frank->Host().Position(), home);
 
-    // The number keys switch weapons, and the hands follow.
-    input->HandleEvent(Event(Engine::InputEventType::KeyDown, "3"));
-    t.Frames(1);
-    input->HandleEvent(Event(Engine::InputEventType::KeyUp, "3"));
-    ASSERT_NE(player->ShootController->Weapon.Get(), nullptr);
-    EXPECT_EQ(player->ShootController->Weapon->Name, "Quadzooka");
-    EXPECT_EQ(player->GetComponent<Engine::Animator>()->OverrideSet, "RocketLauncher");
+    // The number keys switch weapons, and the hands and the fan follow.
+    struct Key {
+        const char* key;
+        const char* weapon;
+        const char* set;
+    } keys[] = {{"4", "Quadzooka", "RocketLauncher"}, {"2", "Wesson", "Revolver"}, {"7", "Siege", "MachineGun"}};
+    for (const Key& k : keys) {
+        input->HandleEvent(Event(Engine::InputEventType::KeyDown, k.key));
+        t.Frames(2);
+        input->HandleEvent(Event(Engine::InputEventType::KeyUp, k.key));
+        ASSERT_NE(player->ShootController->Weapon.Get(), nullptr);
+        EXPECT_EQ(player->ShootController->Weapon->Name, k.weapon);
+        EXPECT_EQ(player->GetComponent<Engine::Animator>()->OverrideSet, k.set);
+        EXPECT_FLOAT_EQ(AimOf(player)->Projector()->Size, player->ShootController->Weapon->Range() * 0.625f) << k.weapon;
+    }
+    EXPECT_EQ(arena->WeaponTemplates().size(), 7u) << "every weapon of the list is there";
 }
 
 }  // namespace
