@@ -107,6 +107,19 @@ TEST_F(MovementTest, APushedUpCharacterIsBackOnTheGroundAfterItsMovementStep) {
     t.Frames(1);
     EXPECT_EQ(c->Host().Position().y, 0.0f);
     EXPECT_EQ(c->Host().Position().x, 2.0f);
+
+    // Walking into a low ledge, the mover climbs onto its edge inside its move; every frame
+    // still ends on the ground plane, against the ledge.
+    Engine::SceneObject& ledge = t.runtime.CreateObject("Ledge");
+    ledge.SetPosition({4, 0.1f, 0});
+    ledge.AddComponent<Engine::BoxCollider>()->SetSize({1, 0.2f, 4});
+    c->Host().SetPosition({2, 0, 0});
+    input->MovingResultVector = {1, 0, 0};
+    for (int frame = 0; frame < 60; ++frame) {
+        t.Frames(1);
+        ASSERT_EQ(c->Host().Position().y, 0.0f) << "frame " << frame;
+    }
+    EXPECT_GT(c->Host().Position().x, 3.0f) << "it walked up to the ledge";
 }
 
 TEST_F(MovementTest, WallsStopTheWalk) {
