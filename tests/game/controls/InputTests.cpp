@@ -225,9 +225,9 @@ protected:
         : input(t.runtime.AddSystem<Engine::InputSystem>(
               t.runtime, Engine::InputBindings::Load(THICKET_SOURCE_DATA_DIR "/ProjectSettings/Input.json"))) {
         player = SpawnCharacter("player", {});
-        rig = MakePlayer(player, hand, 0, 57);
+        rig = MakePlayer(player, hand, 0, 55);
         // The rig stands where the player's camera follows from.
-        rig->Host().SetPosition({0, 14.3f, -9.3f});
+        rig->Host().SetPosition({0, 16.5f, -10.3f});
         controller = BuildControls(&player->Host(), true);
         player->PlayerController->SetPlayerController(static_cast<Character::IPlayerController*>(controller));
         player->ShootController->SetPlayerController(controller);
