@@ -260,6 +260,34 @@ TEST_F(RespawnTest, ARespawnThatComesDueAfterTheFinishIsDropped) {
     EXPECT_EQ(UntilAlive(bot, 4), -1);
 }
 
+// ---- Time alive ----
+
+TEST_F(RespawnTest, LifetimesStopWhileDeadContinueAfterARespawnAndKeepCountingAfterTheFinish) {
+    respawns->MinBotRespawnSeconds = respawns->MaxBotRespawnSeconds = 2;
+    auto* room = rt().CreateObject("Room").AddComponent<Room::DeathmatchRoom>();
+    SpawnPoint({50, 0, 0});
+    Fighter* bot = Enlist("bot", {0, 0, 0}, false);
+    Fighter* player = Enlist("player", {0, 0, 30}, true);
+    Frames(1);
+    EXPECT_EQ(room->LifetimeOf(bot), 0.0f);  // the first frame only makes the entry
+    Frames(60);
+    EXPECT_NEAR(room->LifetimeOf(bot), 1.0f, 1e-3f);
+    Kill(bot);
+    Frames(60);
+    EXPECT_NEAR(room->LifetimeOf(bot), 1.0f, 1e-3f) << "the dead keep their time";
+    ASSERT_GT(UntilAlive(bot, 3), 0);
+    Frames(30);
+    EXPECT_NEAR(room->LifetimeOf(bot), 1.5f, 0.05f) << "and go on from it once back";
+    // Listed once although announced twice (spawn and respawn).
+    EventManager::OnPlayerSpawned.Invoke(bot);
+    EXPECT_EQ(std::count_if(rooms->Characters.begin(), rooms->Characters.end(), [&](const auto& c) { return c.Get() == bot; }), 1);
+    const float atFinish = room->LifetimeOf(player);
+    room->FinishMatch();
+    Frames(60);
+    EXPECT_FALSE(player->Host().ActiveSelf());
+    EXPECT_NEAR(room->LifetimeOf(player), atFinish + 1.0f, 1e-3f) << "switched off is not dead";
+}
+
 // ---- The rooms ----
 
 class RoomModeTest : public RespawnTest {
