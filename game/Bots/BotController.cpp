@@ -121,8 +121,10 @@ void BotController::SetDestination(Engine::Vector3 target, float stopDistance) {
     Engine::NavMeshAgent* agent = navigationAgent.Get();
     if (!agent) return;
     agent->SetStoppingDistance(stopDistance);
-    // The agent keeps its plan up to date as the bot moves: the same goal is planned once.
-    if (destinationSet && requestedDestination == target && agent->HasPath()) return;
+    // The agent replans from where the bot stands whenever it is read after a move, so naming
+    // the same goal again needs no plan of its own. A goal that had no path stays as it was set
+    // (the goal or the ground beside it) and is planned again as soon as the bot moves.
+    if (destinationSet && requestedDestination == target) return;
     requestedDestination = target;
     destinationSet = true;
     if (agent->SetDestination(target)) return;

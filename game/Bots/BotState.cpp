@@ -64,23 +64,30 @@ Character::Character* BotState::GetClosestEnemy(float inRadius) {
     const Room::RoomManager* rooms = roomManager.Get();
     const Engine::SceneObject* self = bot.Get();
     if (!rooms || !self || !controller) return nullptr;
-    const bool limited = inRadius >= 0.0f;
-    float best = limited ? inRadius : std::numeric_limits<float>::infinity();
-    Character::Character* result = nullptr;
+    const float limit = inRadius >= 0.0f ? inRadius : std::numeric_limits<float>::infinity();
     const Engine::Vector3 position = self->Position();
-    const BotController::Lane* lane = nullptr;
+    // The lane rays only need to reach the farthest candidate in reach: a ray as long as d hits
+    // something exactly when the first hit of a longer ray along the same line lies within d.
+    float farthest = -1.0f;
+    for (const auto& ref : rooms->Characters) {
+        const Character::Character* candidate = ref.Get();
+        if (!CharacterIsAvailable(candidate)) continue;
+        const float d = Engine::Vector3::Distance(position, candidate->Host().Position());
+        if (d < limit && d > farthest) farthest = d;
+    }
+    if (farthest < 0.0f) return nullptr;
+    const BotController::Lane& lane = controller->LaneAhead(farthest);
+    float best = limit;
+    Character::Character* result = nullptr;
     for (const auto& ref : rooms->Characters) {
         Character::Character* candidate = ref.Get();
         if (!CharacterIsAvailable(candidate)) continue;
         const float d = Engine::Vector3::Distance(position, candidate->Host().Position());
-        // Only a candidate nearer than the best can change the result, so only then do the
-        // rays matter. A ray as long as d hits something exactly when the first hit of the
-        // longer lane ray lies within d.
-        if (!(d < best)) continue;
-        if (!lane) lane = &controller->LaneAhead(limited ? inRadius : std::numeric_limits<float>::infinity());
-        if (lane->left <= d || lane->right <= d) continue;
-        result = candidate;
-        best = d;
+        if (lane.left <= d) continue;  // the left ray hits something
+        if (d < best && lane.right > d) {
+            result = candidate;
+            best = d;
+        }
     }
     return result;
 }
