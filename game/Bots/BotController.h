@@ -132,6 +132,8 @@ private:
     // One handle per entry of the room manager's Characters (empty for characters without a
     // controller), so the free-gem test need not search components.
     std::vector<Engine::Ref<BotController>> peers;
+    // Scratch of the free-gem search, kept so that the search allocates nothing once warm.
+    std::vector<const Engine::SceneObject*> takenGems;
     size_t peersKnown = 0;
     void RefreshPeers();
     const std::vector<Engine::Ref<BotController>>& Peers();

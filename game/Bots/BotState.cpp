@@ -1,5 +1,6 @@
 #include "Bots/BotState.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "Bots/BotController.h"
@@ -221,7 +222,12 @@ Pickups::ScoreGemPickup* BotState::ClosestFreeGem(bool withZone) {
     Pickups::ScoreGemPickup* result = nullptr;
     const Engine::Vector3 position = self->Position();
     const bool battleRoyale = withZone && InBattleRoyale();
-    const auto& peers = controller->Peers();
+    // The gems other bots are heading for, gathered once: few bots have one at any moment.
+    std::vector<const Engine::SceneObject*>& taken = controller->takenGems;
+    taken.clear();
+    for (const auto& peer : controller->Peers())
+        if (const BotController* other = peer.Get())
+            if (const Engine::SceneObject* target = other->GetTarget()) taken.push_back(target);
     for (const auto& ref : pickups->ScoreGems()) {
         Pickups::ScoreGemPickup* gem = ref.Get();
         if (!gem || !gem->IsActive) continue;
@@ -230,13 +236,7 @@ Pickups::ScoreGemPickup* BotState::ClosestFreeGem(bool withZone) {
             if (const IZoneManager* zone = controller->FindZoneManager(); zone && !zone->ObjectInCurrentZone(*object))
                 continue;
         const float d = Engine::Vector3::Distance(position, object->Position());
-        bool taken = false;
-        for (const auto& peer : peers)
-            if (const BotController* other = peer.Get(); other && other->GetTarget() == object) {
-                taken = true;
-                break;
-            }
-        if (taken) continue;
+        if (std::find(taken.begin(), taken.end(), object) != taken.end()) continue;  // another bot's
         if (d <= best) {
             best = d;
             result = gem;

@@ -2,7 +2,10 @@
 // through their brains, the player through its sticks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -65,6 +68,8 @@ public:
                 continue;
             }
             const Engine::Vector3 p = c->Host().Position();
+            const int cx = static_cast<int>(std::floor((p.x + 40.0f) / 10.0f)), cz = static_cast<int>(std::floor((p.z + 40.0f) / 10.0f));
+            if (cx >= 0 && cx < 8 && cz >= 0 && cz < 8) visited[static_cast<size_t>(cz * 8 + cx)] = true;
             if (!t.anchored || Engine::Vector3::Distance(p, t.anchor) > Radius) {
                 t.anchored = true;
                 t.anchor = p;
@@ -88,9 +93,12 @@ public:
         std::string name;
     };
     std::vector<Track> tracks;
+    // The arena floor (80 x 80 around the origin) in cells of 10 x 10: where anyone has stood.
+    std::array<bool, 64> visited{};
+    int VisitedCells() const { return static_cast<int>(std::count(visited.begin(), visited.end(), true)); }
 };
 
-TEST(BotScenarioTest, AFiveMinuteAutoplayedDeathmatchHasEveryoneKillingDyingAndMoving) {
+TEST(BotScenarioTest, AFiveMinuteAutoplayedDeathmatchHasEveryoneKillingDyingAndRoaming) {
     Testing::TempDir folder;
     GameRun run(folder.Path(), 11);
     Managers::HeadlessMatchOptions options;
@@ -116,6 +124,8 @@ TEST(BotScenarioTest, AFiveMinuteAutoplayedDeathmatchHasEveryoneKillingDyingAndM
     // The player earned its reward by playing.
     EXPECT_GT(report["reward"]["coins"].get<int>(), 0);
 
+    // The whole arena is played, not only its middle (the corner cells are solid rock).
+    EXPECT_GE(watch.VisitedCells(), 50) << "of 64 cells of 10 x 10";
     ASSERT_EQ(watch.tracks.size(), 8u);
     for (const auto& t : watch.tracks) {
         SCOPED_TRACE(t.name + " stood at (" + std::to_string(t.where.x) + ", " + std::to_string(t.where.z) + ")");
