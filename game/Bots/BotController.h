@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Bots/BotDifficulty.h"
@@ -132,7 +133,9 @@ private:
     // One handle per entry of the room manager's Characters (empty for characters without a
     // controller), so the free-gem test need not search components.
     std::vector<Engine::Ref<BotController>> peers;
-    // Scratch of the free-gem search, kept so that the search allocates nothing once warm.
+    // Scratch of the enemy search (candidates in reach and their distances) and of the free-gem
+    // search, kept so that neither allocates once warm.
+    std::vector<std::pair<Development::Character::Character*, float>> enemiesInReach;
     std::vector<const Engine::SceneObject*> takenGems;
     size_t peersKnown = 0;
     void RefreshPeers();

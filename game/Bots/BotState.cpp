@@ -1,6 +1,7 @@
 #include "Bots/BotState.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "Bots/BotController.h"
@@ -65,25 +66,30 @@ Character::Character* BotState::GetClosestEnemy(float inRadius) {
     const Room::RoomManager* rooms = roomManager.Get();
     const Engine::SceneObject* self = bot.Get();
     if (!rooms || !self || !controller) return nullptr;
-    const float limit = inRadius >= 0.0f ? inRadius : std::numeric_limits<float>::infinity();
+    const bool limited = inRadius >= 0.0f;
+    const float limitSq = inRadius * inRadius;
     const Engine::Vector3 position = self->Position();
-    // The lane rays only need to reach the farthest candidate in reach: a ray as long as d hits
-    // something exactly when the first hit of a longer ray along the same line lies within d.
+    // The candidates in reach, in list order. The lane rays then only need to reach the farthest
+    // of them: a ray as long as d hits something exactly when the first hit of a longer ray along
+    // the same line lies within d.
+    auto& inReach = controller->enemiesInReach;
+    inReach.clear();
     float farthest = -1.0f;
-    for (const auto& ref : rooms->Characters) {
-        const Character::Character* candidate = ref.Get();
-        if (!CharacterIsAvailable(candidate)) continue;
-        const float d = Engine::Vector3::Distance(position, candidate->Host().Position());
-        if (d < limit && d > farthest) farthest = d;
-    }
-    if (farthest < 0.0f) return nullptr;
-    const BotController::Lane& lane = controller->LaneAhead(farthest);
-    float best = limit;
-    Character::Character* result = nullptr;
     for (const auto& ref : rooms->Characters) {
         Character::Character* candidate = ref.Get();
         if (!CharacterIsAvailable(candidate)) continue;
-        const float d = Engine::Vector3::Distance(position, candidate->Host().Position());
+        const float dSq = (candidate->Host().Position() - position).SqrMagnitude();
+        if (limited && dSq > limitSq * 1.001f) continue;  // clearly out of reach: no root needed
+        const float d = std::sqrt(dSq);
+        if (limited && !(d < inRadius)) continue;  // strictly nearer, also after rounding
+        inReach.emplace_back(candidate, d);
+        farthest = std::max(farthest, d);
+    }
+    if (inReach.empty()) return nullptr;
+    const BotController::Lane& lane = controller->LaneAhead(farthest);
+    Character::Character* result = nullptr;
+    float best = std::numeric_limits<float>::infinity();
+    for (const auto& [candidate, d] : inReach) {
         if (lane.left <= d) continue;  // the left ray hits something
         if (d < best && lane.right > d) {
             result = candidate;
