@@ -1,5 +1,6 @@
 #include "Bots/BotController.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "Bots/IZoneManager.h"
@@ -58,6 +59,11 @@ void BotController::Awake() {
 void BotController::Start() {
     MaxStrafeTime = StartMaxStrafeTime;
     MinStrafeTime = StartMinStrafeTime;
+    // The searches' scratch lists at the size of a match, so that frames do not grow them.
+    const size_t characters = std::max<size_t>(roomManager ? roomManager->Characters.size() : 0, ExpectedCharacters);
+    enemiesInReach.reserve(characters);
+    takenGems.reserve(characters);
+    peers.reserve(characters);
     Managers::GameManager* gameManager = Managers::GameManager::Instance();
     if (!gameManager) gameManager = GetRuntime().CreateObject("GameManager").AddComponent<Managers::GameManager>();
     if (gameManager->EnableBotMove) Switch(movingState, MovingStateFor(BotDifficulty), MovingStateStr);

@@ -41,6 +41,8 @@ public:
     // World units: how far off the walkable ground a goal, or a bot that strayed, is brought
     // back onto it.
     static constexpr float GoalSnapDistance = 3.0f;
+    // A match's usual number of characters: the searches' scratch lists start this large.
+    static constexpr size_t ExpectedCharacters = 16;
 
     Bots::BotDifficulty BotDifficulty = Bots::BotDifficulty::Middle;
     std::string MovingStateStr;  // type name of the moving state, for inspection

@@ -65,7 +65,9 @@ Fighter* BotWorld::MakeCharacter(const std::string& name, Engine::Vector3 positi
 Engine::SceneObject& BotWorld::AidKitAt(Engine::Vector3 position) {
     Engine::SceneObject& corpse = t.runtime.CreateObject("Corpse");
     corpse.SetPosition(position);
-    pickups->OnPlayerDead(corpse.AddComponent<Fighter>(), nullptr);  // its chance is 1
+    auto* fallen = corpse.AddComponent<Fighter>();
+    fallen->Name = "Bob";  // a name the repositories know
+    pickups->OnPlayerDead(fallen, nullptr);  // its chance is 1
     t.runtime.Destroy(corpse);
     return pickups->AidKits().back()->Host();
 }
