@@ -92,8 +92,8 @@ public:
 private:
     friend class BotState;
 
-    // Hit distances of the two lane rays, reused by every enemy search of the same frame (the
-    // physics world answers queries as of the frame's start, so a second cast would agree).
+    // Hit distances of the two lane rays, reused by the enemy searches the attack and the moving
+    // state make from the same place, facing and frame (nothing moves between them).
     struct Lane {
         uint64_t frame = UINT64_MAX;
         Engine::Vector3 position;
@@ -104,8 +104,9 @@ private:
     };
 
     void Switch(BotStateSlot& slot, BotStateKind kind, std::string& name);
-    // Sets the destination unless it is the one the agent already has (the agent replans on its
-    // own when the bot has moved), so a state that names the same goal every frame plans once.
+    // Sets the destination unless it is the goal named last (the agent replans on its own when the
+    // bot has moved), so a state that names the same goal every frame plans once. A goal with no
+    // path is replaced by the nearest walkable ground within GoalSnapDistance.
     void SetDestination(Engine::Vector3 target, float stopDistance);
     // Off the walkable ground (where no path can start) the bot heads for the nearest ground;
     // true when it does.

@@ -61,7 +61,9 @@ public:
     // Toward an object: aiming and enemy moves when it is tagged "Player".
     void Move(Engine::SceneObject* target);
     // One frame of walking: along the path, or strafing around an enemy (toEnemy); writes the
-    // input's move vector.
+    // input's move vector. Without a path the bot stands still, unless it has strayed off the
+    // walkable ground (a strafe into a gap the navigation mesh leaves out, the hole a destroyed
+    // crate leaves): then it steps back onto the nearest ground within 3.
     void Move(Engine::Vector3 position, bool toEnemy);
     void HorStrafe(Engine::Vector3 dir);
     void VertStrafe(Engine::Vector3 dir);
