@@ -24,6 +24,8 @@ constexpr int MaxPathPolys = 512;
 constexpr int MaxCorners = 256;
 constexpr int MaxSearchNodes = 4096;
 constexpr unsigned short WalkableFlag = 1;
+// The mesh is built in square tiles of this many cells, so a change rebuilds only its tiles.
+constexpr int TileCells = 64;
 
 // Triangles of the static geometry, in world space.
 struct Geometry {
@@ -162,7 +164,33 @@ struct NavigationSystem::Impl {
         mesh = nullptr;
         polygons = 0;
     }
+    // The static geometry of the last build, kept for rebuilding parts of the mesh.
+    Geometry geometry;
+    int groundTriangles = 0;
+    // The tile grid: its corner, the top of its columns, its size and each tile's polygons.
+    float origin[3] = {0, 0, 0};
+    float top = 0;
+    int tilesX = 0, tilesZ = 0;
+    std::vector<int> tilePolygons;
+    bool fullRebuildRequested = false;
+    std::vector<std::pair<Vector3, Vector3>> requestedAreas;
+
+    // Measures a build into buildMilliseconds, however it ends.
+    struct Stopwatch {
+        Impl& impl;
+        std::chrono::steady_clock::time_point started;
+        ~Stopwatch() {
+            impl.buildMilliseconds =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+        }
+    };
+
+    bool Gather();
+    rcConfig TileConfig(int tileX, int tileZ) const;
+    unsigned char* BuildTile(int tileX, int tileZ, int& size, int& polygonCount) const;
+    bool AddTile(int tileX, int tileZ);
     bool Build();
+    bool RebuildArea(Vector3 min, Vector3 max);
     bool Nearest(Vector3 point, const float* halfExtents, dtPolyRef& ref, Vector3& nearest) const {
         const float center[3] = {point.x, point.y, point.z};
         float out[3];
@@ -173,25 +201,12 @@ struct NavigationSystem::Impl {
     }
 };
 
-bool NavigationSystem::Impl::Build() {
-    Clear();
-    ++version;
-    const auto started = std::chrono::steady_clock::now();
-    struct Done {
-        Impl& impl;
-        std::chrono::steady_clock::time_point started;
-        ~Done() {
-            impl.buildMilliseconds =
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-        }
-    } done{*this, started};
-
-    // Gather the static geometry: ground first, so that an obstacle standing on the ground takes
-    // over the columns it covers.
+bool NavigationSystem::Impl::Gather() {
+    // Ground first, so that an obstacle standing on the ground takes over the columns it covers.
     uint32_t groundMask = 0;
     for (const std::string& name : settings.GroundLayers)
         if (const int l = runtime.GetLayers().NameToLayer(name); l >= 0) groundMask |= 1u << l;
-    Geometry geometry;
+    geometry = Geometry{};
     std::vector<const Collider*> obstacles;
     bool anyGround = false;
     for (const Collider* c : runtime.FindObjectsOfType<Collider>()) {
@@ -206,10 +221,19 @@ bool NavigationSystem::Impl::Build() {
         }
     }
     if (!anyGround) return false;
-    const int groundTriangles = geometry.TriangleCount();
+    groundTriangles = geometry.TriangleCount();
     for (const Collider* c : obstacles) AddCollider(geometry, *c, false);
 
+    // Up-facing ground is walkable; the ground's sides and every obstacle are not.
+    std::vector<unsigned char> walkable(static_cast<size_t>(groundTriangles), RC_NULL_AREA);
     rcContext context(false);
+    rcMarkWalkableTriangles(&context, settings.MaxSlope, geometry.verts.data(), geometry.VertexCount(),
+                            geometry.tris.data(), groundTriangles, walkable.data());
+    std::copy(walkable.begin(), walkable.end(), geometry.areas.begin());
+    return true;
+}
+
+rcConfig NavigationSystem::Impl::TileConfig(int tileX, int tileZ) const {
     rcConfig cfg{};
     cfg.cs = settings.CellSize;
     cfg.ch = settings.CellHeight;
@@ -224,28 +248,38 @@ bool NavigationSystem::Impl::Build() {
     cfg.maxVertsPerPoly = DT_VERTS_PER_POLYGON;
     cfg.detailSampleDist = cfg.cs * 6.0f;
     cfg.detailSampleMaxError = cfg.ch;
-    rcCalcBounds(geometry.verts.data(), geometry.VertexCount(), cfg.bmin, cfg.bmax);
-    cfg.bmax[1] += settings.AgentHeight;
-    rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
+    cfg.tileSize = TileCells;
+    // A tile sees a border of its neighbours' ground, so its edges erode as the whole would.
+    cfg.borderSize = cfg.walkableRadius + 3;
+    cfg.width = cfg.height = TileCells + 2 * cfg.borderSize;
+    const float tileWorld = TileCells * cfg.cs, border = static_cast<float>(cfg.borderSize) * cfg.cs;
+    cfg.bmin[0] = origin[0] + static_cast<float>(tileX) * tileWorld - border;
+    cfg.bmin[1] = origin[1];
+    cfg.bmin[2] = origin[2] + static_cast<float>(tileZ) * tileWorld - border;
+    cfg.bmax[0] = origin[0] + static_cast<float>(tileX + 1) * tileWorld + border;
+    cfg.bmax[1] = top;
+    cfg.bmax[2] = origin[2] + static_cast<float>(tileZ + 1) * tileWorld + border;
+    return cfg;
+}
 
-    // Up-facing ground is walkable; the ground's sides and every obstacle are not.
-    std::vector<unsigned char> walkable(static_cast<size_t>(groundTriangles), RC_NULL_AREA);
-    rcMarkWalkableTriangles(&context, cfg.walkableSlopeAngle, geometry.verts.data(), geometry.VertexCount(),
-                            geometry.tris.data(), groundTriangles, walkable.data());
-    std::copy(walkable.begin(), walkable.end(), geometry.areas.begin());
-
+// The Detour data of one tile, or nothing when no walkable polygon falls into it.
+unsigned char* NavigationSystem::Impl::BuildTile(int tileX, int tileZ, int& size, int& polygonCount) const {
+    size = 0;
+    polygonCount = 0;
+    const rcConfig cfg = TileConfig(tileX, tileZ);
+    rcContext context(false);
     RecastParts parts;
     parts.solid = rcAllocHeightfield();
     if (!parts.solid || !rcCreateHeightfield(&context, *parts.solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
-        return false;
+        return nullptr;
     if (!rcRasterizeTriangles(&context, geometry.verts.data(), geometry.VertexCount(), geometry.tris.data(),
                               geometry.areas.data(), groundTriangles, *parts.solid, cfg.walkableClimb))
-        return false;
+        return nullptr;
     if (geometry.TriangleCount() > groundTriangles &&
         !rcRasterizeTriangles(&context, geometry.verts.data(), geometry.VertexCount(),
                               geometry.tris.data() + groundTriangles * 3, geometry.areas.data() + groundTriangles,
                               geometry.TriangleCount() - groundTriangles, *parts.solid, cfg.walkableClimb))
-        return false;
+        return nullptr;
     rcFilterLowHangingWalkableObstacles(&context, cfg.walkableClimb, *parts.solid);
     rcFilterLedgeSpans(&context, cfg.walkableHeight, cfg.walkableClimb, *parts.solid);
     rcFilterWalkableLowHeightSpans(&context, cfg.walkableHeight, *parts.solid);
@@ -253,21 +287,24 @@ bool NavigationSystem::Impl::Build() {
     parts.compact = rcAllocCompactHeightfield();
     if (!parts.compact ||
         !rcBuildCompactHeightfield(&context, cfg.walkableHeight, cfg.walkableClimb, *parts.solid, *parts.compact))
-        return false;
-    if (!rcErodeWalkableArea(&context, cfg.walkableRadius, *parts.compact)) return false;
-    if (!rcBuildDistanceField(&context, *parts.compact)) return false;
-    if (!rcBuildRegions(&context, *parts.compact, 0, cfg.minRegionArea, cfg.mergeRegionArea)) return false;
+        return nullptr;
+    if (!rcErodeWalkableArea(&context, cfg.walkableRadius, *parts.compact)) return nullptr;
+    // Monotone partitioning: far cheaper than watershed regions, and its longer polygons plan
+    // as well after string pulling.
+    if (!rcBuildRegionsMonotone(&context, *parts.compact, cfg.borderSize, cfg.minRegionArea, cfg.mergeRegionArea))
+        return nullptr;
     parts.contours = rcAllocContourSet();
     if (!parts.contours || !rcBuildContours(&context, *parts.compact, cfg.maxSimplificationError, cfg.maxEdgeLen,
                                             *parts.contours))
-        return false;
+        return nullptr;
+    if (parts.contours->nconts == 0) return nullptr;
     parts.mesh = rcAllocPolyMesh();
-    if (!parts.mesh || !rcBuildPolyMesh(&context, *parts.contours, cfg.maxVertsPerPoly, *parts.mesh)) return false;
+    if (!parts.mesh || !rcBuildPolyMesh(&context, *parts.contours, cfg.maxVertsPerPoly, *parts.mesh)) return nullptr;
+    if (parts.mesh->npolys == 0) return nullptr;
     parts.detail = rcAllocPolyMeshDetail();
     if (!parts.detail || !rcBuildPolyMeshDetail(&context, *parts.mesh, *parts.compact, cfg.detailSampleDist,
                                                 cfg.detailSampleMaxError, *parts.detail))
-        return false;
-    if (parts.mesh->npolys == 0) return false;
+        return nullptr;
     for (int i = 0; i < parts.mesh->npolys; ++i)
         parts.mesh->flags[i] = parts.mesh->areas[i] == RC_WALKABLE_AREA ? WalkableFlag : 0;
 
@@ -287,20 +324,71 @@ bool NavigationSystem::Impl::Build() {
     params.walkableHeight = settings.AgentHeight;
     params.walkableRadius = settings.AgentRadius;
     params.walkableClimb = settings.MaxClimb;
+    params.tileX = tileX;
+    params.tileY = tileZ;
+    params.tileLayer = 0;
     std::copy(parts.mesh->bmin, parts.mesh->bmin + 3, params.bmin);
     std::copy(parts.mesh->bmax, parts.mesh->bmax + 3, params.bmax);
     params.cs = cfg.cs;
     params.ch = cfg.ch;
     params.buildBvTree = true;
     unsigned char* data = nullptr;
-    int size = 0;
     if (!dtCreateNavMeshData(&params, &data, &size)) {
-        Debug::LogWarning("navigation: the mesh has too many vertices for one tile; try a larger cell size");
+        Debug::LogWarning("navigation: a tile has too many vertices; try a larger cell size");
+        return nullptr;
+    }
+    polygonCount = parts.mesh->npolys;
+    return data;
+}
+
+bool NavigationSystem::Impl::AddTile(int tileX, int tileZ) {
+    int size = 0, count = 0;
+    unsigned char* data = BuildTile(tileX, tileZ, size, count);
+    if (!data) return false;
+    if (dtStatusFailed(mesh->addTile(data, size, DT_TILE_FREE_DATA, 0, nullptr))) {
+        dtFree(data);
         return false;
     }
+    tilePolygons[static_cast<size_t>(tileZ * tilesX + tileX)] = count;
+    return true;
+}
+
+bool NavigationSystem::Impl::Build() {
+    Clear();
+    ++version;
+    const auto started = std::chrono::steady_clock::now();
+    const Stopwatch stopwatch{*this, started};
+    if (!Gather()) return false;
+
+    float bmin[3], bmax[3];
+    rcCalcBounds(geometry.verts.data(), geometry.VertexCount(), bmin, bmax);
+    std::copy(bmin, bmin + 3, origin);
+    top = bmax[1] + settings.AgentHeight;
+    const float tileWorld = TileCells * settings.CellSize;
+    tilesX = std::max(1, static_cast<int>(std::ceil((bmax[0] - bmin[0]) / tileWorld)));
+    tilesZ = std::max(1, static_cast<int>(std::ceil((bmax[2] - bmin[2]) / tileWorld)));
+    // Detour's polygon references share 22 bits between the tile and the polygon in it.
+    const int tileBits = std::min(static_cast<int>(std::ceil(std::log2(static_cast<double>(tilesX) * tilesZ))), 14);
+    if (tilesX * tilesZ > (1 << tileBits)) {
+        Debug::LogWarning("navigation: the scene is too large for its cell size");
+        return false;
+    }
+    dtNavMeshParams params{};
+    std::copy(bmin, bmin + 3, params.orig);
+    params.tileWidth = params.tileHeight = tileWorld;
+    params.maxTiles = 1 << tileBits;
+    params.maxPolys = 1 << (22 - tileBits);
     mesh = dtAllocNavMesh();
-    if (!mesh || dtStatusFailed(mesh->init(data, size, DT_TILE_FREE_DATA))) {
-        if (!mesh) dtFree(data);
+    if (!mesh || dtStatusFailed(mesh->init(&params))) {
+        Clear();
+        return false;
+    }
+    tilePolygons.assign(static_cast<size_t>(tilesX * tilesZ), 0);
+    for (int z = 0; z < tilesZ; ++z)
+        for (int x = 0; x < tilesX; ++x) AddTile(x, z);
+    polygons = 0;
+    for (int n : tilePolygons) polygons += static_cast<size_t>(n);
+    if (polygons == 0) {
         Clear();
         return false;
     }
@@ -309,8 +397,34 @@ bool NavigationSystem::Impl::Build() {
         Clear();
         return false;
     }
-    polygons = static_cast<size_t>(parts.mesh->npolys);
     return true;
+}
+
+bool NavigationSystem::Impl::RebuildArea(Vector3 min, Vector3 max) {
+    if (!mesh || !query) return Build();
+    ++version;
+    const Stopwatch stopwatch{*this, std::chrono::steady_clock::now()};
+    if (!Gather()) {
+        Clear();
+        return false;
+    }
+    // Every tile whose border reaches into the area sees the change.
+    const float tileWorld = TileCells * settings.CellSize;
+    const float reach = (std::ceil(settings.AgentRadius / settings.CellSize) + 3) * settings.CellSize;
+    const auto tileOf = [&](float value, float from, int count) {
+        return std::clamp(static_cast<int>(std::floor((value - from) / tileWorld)), 0, count - 1);
+    };
+    const int x0 = tileOf(min.x - reach, origin[0], tilesX), x1 = tileOf(max.x + reach, origin[0], tilesX);
+    const int z0 = tileOf(min.z - reach, origin[2], tilesZ), z1 = tileOf(max.z + reach, origin[2], tilesZ);
+    for (int z = z0; z <= z1; ++z)
+        for (int x = x0; x <= x1; ++x) {
+            mesh->removeTile(mesh->getTileRefAt(x, z, 0), nullptr, nullptr);
+            tilePolygons[static_cast<size_t>(z * tilesX + x)] = 0;
+            AddTile(x, z);
+        }
+    polygons = 0;
+    for (int n : tilePolygons) polygons += static_cast<size_t>(n);
+    return polygons > 0;
 }
 
 NavigationSystem::NavigationSystem(Runtime& runtime) : NavigationSystem(runtime, [&] {
@@ -325,7 +439,30 @@ NavigationSystem::~NavigationSystem() = default;
 
 void NavigationSystem::SceneLoaded(Scene&) { Rebuild(); }
 
-bool NavigationSystem::Rebuild() { return impl->Build(); }
+bool NavigationSystem::Rebuild() {
+    impl->fullRebuildRequested = false;
+    impl->requestedAreas.clear();
+    return impl->Build();
+}
+
+void NavigationSystem::RequestRebuild() { impl->fullRebuildRequested = true; }
+
+void NavigationSystem::RequestRebuild(const Bounds& area) { impl->requestedAreas.emplace_back(area.Min(), area.Max()); }
+
+void NavigationSystem::EndFrame() {
+    if (impl->fullRebuildRequested) {
+        Rebuild();
+        return;
+    }
+    if (impl->requestedAreas.empty()) return;
+    Vector3 min = impl->requestedAreas.front().first, max = impl->requestedAreas.front().second;
+    for (const auto& [lo, hi] : impl->requestedAreas) {
+        min = {std::min(min.x, lo.x), std::min(min.y, lo.y), std::min(min.z, lo.z)};
+        max = {std::max(max.x, hi.x), std::max(max.y, hi.y), std::max(max.z, hi.z)};
+    }
+    impl->requestedAreas.clear();
+    impl->RebuildArea(min, max);
+}
 
 bool NavigationSystem::HasMesh() const { return impl->query != nullptr; }
 

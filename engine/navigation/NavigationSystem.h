@@ -5,6 +5,7 @@
 
 #include "engine/core/RuntimeSystem.h"
 #include "engine/math/Vector3.h"
+#include "engine/physics/Bounds.h"
 #include "engine/navigation/NavMeshPath.h"
 #include "engine/navigation/NavigationSettings.h"
 
@@ -20,6 +21,9 @@ class Runtime;
 // settings are walkable ground (their up-facing surfaces, as steep as MaxSlope); every other
 // one is an obstacle that blocks the ground under and around it. The walkable area keeps
 // AgentRadius away from obstacles and from the ground's edges.
+//
+// The mesh is made of square tiles (64 cells a side), so a change in one place rebuilds only
+// the tiles around it (RequestRebuild with an area).
 //
 // A path's end points are taken to the nearest point of the mesh within SnapDistance; a point
 // further off, or one the start cannot reach, has no path.
@@ -37,6 +41,12 @@ public:
     // Builds the mesh from the colliders in play now; false when there is no walkable ground
     // (then every path query fails).
     bool Rebuild();
+    // Asks for a rebuild at the end of this frame, after deferred destruction, so an obstacle
+    // destroyed this frame no longer blocks; many requests in one frame build once.
+    void RequestRebuild();
+    // The same for a change within `area` (world space): only the tiles it touches are rebuilt.
+    void RequestRebuild(const Bounds& area);
+    void EndFrame() override;
     bool HasMesh() const;
     const NavigationSettings& Settings() const;
     // Changes with every build, so agents know their plans are stale.

@@ -1,6 +1,8 @@
 #include "Environment/DestroyableObject.h"
 
 #include "engine/core/Runtime.h"
+#include "engine/navigation/NavigationSystem.h"
+#include "engine/physics/Collider.h"
 #include "engine/render/ClipPlayer.h"
 
 namespace Development::Environment {
@@ -28,6 +30,11 @@ void DestroyableObject::Destroy() {
         runtime.Destroy(effect, EffectsDestroyTime);
     }
     if (ObjectAfterDestroy) runtime.Instantiate(*ObjectAfterDestroy, {position.x, 0.0f, position.z}, rotation);
+    // The prop was an obstacle of the navigation mesh: its ground becomes walkable again once it
+    // is gone at the end of this frame.
+    if (auto* navigation = runtime.GetSystem<Engine::NavigationSystem>())
+        for (const Engine::Collider* collider : Host().GetComponentsInChildren<Engine::Collider>())
+            navigation->RequestRebuild(collider->Bounds());
     runtime.Destroy(Host());
 }
 

@@ -8,6 +8,7 @@
 #include "engine/core/Exceptions.h"
 #include "engine/navigation/NavMeshAgent.h"
 #include "engine/navigation/NavigationSystem.h"
+#include "engine/physics/Bounds.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/Rigidbody.h"
@@ -159,6 +160,53 @@ TEST_F(NavigationTest, OnlyStaticSolidCollidersShapeTheMesh) {
     const NavMeshPath detour = nav.FindPath({-7, 0, 0}, {7, 0, 0});
     ASSERT_TRUE(detour.IsValid());
     EXPECT_GT(detour.Length(), 20.0f);  // round the outside of the walls
+}
+
+// A crate shot to pieces: the rebuild asked for in its last frame runs after it is gone, once.
+TEST_F(NavigationTest, ARequestedRebuildRunsAtTheEndOfTheFrameAfterDestruction) {
+    Floor(20);
+    Box("wallN", {0, 1, 2}, {16, 2, 1});
+    Box("wallS", {0, 1, -2}, {16, 2, 1});
+    SceneObject& crate = Box("crate", {0, 1, 0}, {1, 2, 3}).Host();
+    ASSERT_TRUE(nav.Rebuild());
+    EXPECT_GT(nav.FindPath({-7, 0, 0}, {7, 0, 0}).Length(), 20.0f);  // the corridor is closed
+    const uint32_t before = nav.MeshVersion();
+
+    const Bounds where = crate.GetComponent<BoxCollider>()->Bounds();
+    runtime.Destroy(crate);
+    nav.RequestRebuild(where);
+    nav.RequestRebuild(where);
+    EXPECT_EQ(nav.MeshVersion(), before);  // nothing happens before the frame ends
+    t.Frames(1);
+    EXPECT_EQ(nav.MeshVersion(), before + 1);
+    EXPECT_NEAR(nav.FindPath({-7, 0, 0}, {7, 0, 0}).Length(), 14.0f, 0.1f);
+    t.Frames(1);
+    EXPECT_EQ(nav.MeshVersion(), before + 1);  // one request, one build
+}
+
+// A large floor is cut into tiles; paths cross their seams, and rebuilding the tiles around a
+// removed wall gives the mesh a full rebuild would give.
+TEST_F(NavigationTest, PathsCrossTileSeamsAndAPartialRebuildMatchesAFullOne) {
+    Floor(60);  // 300 cells a side: five tiles
+    SceneObject& wall = Box("wall", {0, 1, 0}, {2, 2, 40}).Host();
+    ASSERT_TRUE(nav.Rebuild());
+    const Vector3 from{-25, 0, 3}, to{25, 0, -3};
+    const NavMeshPath around = nav.FindPath(from, to);
+    ASSERT_TRUE(around.IsValid());
+    EXPECT_GT(around.Length(), 60.0f);  // round an end of the wall
+
+    const Bounds where = wall.GetComponent<BoxCollider>()->Bounds();
+    runtime.Destroy(wall);
+    nav.RequestRebuild(where);
+    t.Frames(1);
+    const NavMeshPath partial = nav.FindPath(from, to);
+    const size_t partialPolygons = nav.PolygonCount();
+    ASSERT_TRUE(nav.Rebuild());
+    const NavMeshPath full = nav.FindPath(from, to);
+    ASSERT_TRUE(partial.IsValid());
+    EXPECT_NEAR(partial.Length(), Vector3::Distance(from, to), 0.2f);  // straight across every seam
+    EXPECT_NEAR(partial.Length(), full.Length(), 0.01f);
+    EXPECT_EQ(partialPolygons, nav.PolygonCount());
 }
 
 TEST_F(NavigationTest, NoGroundNoMesh) {

@@ -186,3 +186,22 @@ TEST_F(ArenaTest, TheOpenFloorIsOneConnectedArea) {
 }
 
 }  // namespace
+
+// A broken crate or barrel leaves walkable ground: bots can plan through where it stood.
+TEST(ArenaPropTest, ABrokenPropOpensItsGroundToPaths) {
+    Testing::TestRuntime t{THICKET_SOURCE_DATA_DIR};
+    t.runtime.AddSystem<PhysicsWorld>(t.runtime);
+    auto& nav = t.runtime.AddSystem<NavigationSystem>(t.runtime);
+    t.runtime.Instantiate(t.runtime.Resources().RequireTemplate("Arenas\\Canyon"));
+    t.Frames(1);
+    ASSERT_TRUE(nav.Rebuild());
+    auto* prop = t.runtime.FindObjectOfType<Development::Environment::DestroyableObject>();
+    ASSERT_NE(prop, nullptr);
+    const Vector3 spot = prop->Host().Position();
+    const auto before = nav.SamplePosition({spot.x, 0, spot.z}, 0.2f);
+    EXPECT_FALSE(before.has_value()) << "a standing prop is an obstacle";
+    prop->ApplyDamage(prop->Health);
+    t.Frames(1);
+    const auto after = nav.SamplePosition({spot.x, 0, spot.z}, 0.2f);
+    EXPECT_TRUE(after.has_value()) << "the ground under a broken prop is walkable again";
+}
