@@ -34,7 +34,21 @@ void NavMeshAgent::Refresh() const {
     if (!hasDestination) return;
     NavigationSystem* system = SystemOf(*this);
     const uint32_t version = system ? system->MeshVersion() : 0;
-    if (Host().Position() != plannedFrom || version != plannedVersion) Plan();
+    const Vector3 here = Host().Position();
+    if (version != plannedVersion) {
+        Plan();
+        return;
+    }
+    if (here == plannedFrom) return;
+    // A walker a few steps along its path keeps the plan, starting from where it stands; it
+    // plans again once it has gone further, or as it reaches the next corner (which it may pass).
+    const bool keep = path.IsValid() && path.corners.size() >= 2 &&
+                      Vector3::Distance(here, plannedFrom) <= ReplanDistance &&
+                      Vector3::Distance(here, path.corners[1]) > CornerReach;
+    if (keep)
+        path.corners.front() = here;
+    else
+        Plan();
 }
 
 bool NavMeshAgent::HasPath() const {

@@ -8,12 +8,16 @@ namespace Engine {
 
 // Plans paths for its object on the NavigationSystem's mesh. It never moves its object: the owner
 // walks the path itself (a bot steers toward the second corner). The plan follows the object:
-// whenever the object has moved (or the mesh was rebuilt) since the last plan, reading the path
-// plans again from where the object is now.
+// the first corner is always where the object is now; once the object has moved more than
+// ReplanDistance from where the plan was made, or comes within CornerReach of the next corner,
+// or the mesh was rebuilt, reading the path plans again.
 //
 // Data-file fields: "StoppingDistance".
 class NavMeshAgent : public Component {
 public:
+    static constexpr float ReplanDistance = 0.3f;
+    static constexpr float CornerReach = 0.5f;
+
     Vector3 Destination() const { return destination; }
     // Plans a path from the object's position; true when there is one.
     bool SetDestination(Vector3 target);

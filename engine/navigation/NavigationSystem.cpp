@@ -172,6 +172,9 @@ struct NavigationSystem::Impl {
     float top = 0;
     int tilesX = 0, tilesZ = 0;
     std::vector<int> tilePolygons;
+    // Scratch for the triangles of one tile.
+    mutable std::vector<int> tileTris;
+    mutable std::vector<unsigned char> tileAreas;
     bool fullRebuildRequested = false;
     std::vector<std::pair<Vector3, Vector3>> requestedAreas;
 
@@ -272,14 +275,27 @@ unsigned char* NavigationSystem::Impl::BuildTile(int tileX, int tileZ, int& size
     parts.solid = rcAllocHeightfield();
     if (!parts.solid || !rcCreateHeightfield(&context, *parts.solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
         return nullptr;
-    if (!rcRasterizeTriangles(&context, geometry.verts.data(), geometry.VertexCount(), geometry.tris.data(),
-                              geometry.areas.data(), groundTriangles, *parts.solid, cfg.walkableClimb))
-        return nullptr;
-    if (geometry.TriangleCount() > groundTriangles &&
-        !rcRasterizeTriangles(&context, geometry.verts.data(), geometry.VertexCount(),
-                              geometry.tris.data() + groundTriangles * 3, geometry.areas.data() + groundTriangles,
-                              geometry.TriangleCount() - groundTriangles, *parts.solid, cfg.walkableClimb))
-        return nullptr;
+    // Only the triangles over this tile (ground first, then obstacles).
+    const auto rasterize = [&](int first, int last) {
+        tileTris.clear();
+        tileAreas.clear();
+        for (int t = first; t < last; ++t) {
+            const int* tri = &geometry.tris[static_cast<size_t>(t) * 3];
+            float lo[2] = {1e30f, 1e30f}, hi[2] = {-1e30f, -1e30f};
+            for (int k = 0; k < 3; ++k) {
+                const float* v = &geometry.verts[static_cast<size_t>(tri[k]) * 3];
+                lo[0] = std::min(lo[0], v[0]), hi[0] = std::max(hi[0], v[0]);
+                lo[1] = std::min(lo[1], v[2]), hi[1] = std::max(hi[1], v[2]);
+            }
+            if (hi[0] < cfg.bmin[0] || lo[0] > cfg.bmax[0] || hi[1] < cfg.bmin[2] || lo[1] > cfg.bmax[2]) continue;
+            tileTris.insert(tileTris.end(), tri, tri + 3);
+            tileAreas.push_back(geometry.areas[static_cast<size_t>(t)]);
+        }
+        return tileAreas.empty() ||
+               rcRasterizeTriangles(&context, geometry.verts.data(), geometry.VertexCount(), tileTris.data(),
+                                    tileAreas.data(), static_cast<int>(tileAreas.size()), *parts.solid, cfg.walkableClimb);
+    };
+    if (!rasterize(0, groundTriangles) || !rasterize(groundTriangles, geometry.TriangleCount())) return nullptr;
     rcFilterLowHangingWalkableObstacles(&context, cfg.walkableClimb, *parts.solid);
     rcFilterLedgeSpans(&context, cfg.walkableHeight, cfg.walkableClimb, *parts.solid);
     rcFilterWalkableLowHeightSpans(&context, cfg.walkableHeight, *parts.solid);

@@ -274,6 +274,26 @@ TEST_F(AgentTest, PlansFromItsOwnPositionAndFollowsItsObject) {
     EXPECT_NEAR(agent->RemainingDistance(), before - 2.0f, 0.1f);
 }
 
+// Small steps keep the plan, moved to start where the walker stands; it matches a fresh plan
+// closely, and the plan is made anew before the walker reaches its next corner.
+TEST_F(AgentTest, SmallStepsKeepThePlanUntilTheNextCornerIsNear) {
+    ASSERT_TRUE(agent->SetDestination({6, 0, 0}));
+    NavMeshPath fresh;
+    for (int step = 0; step < 200; ++step) {
+        const std::vector<Vector3> corners = agent->Corners();
+        ASSERT_GE(corners.size(), 2u);
+        EXPECT_EQ(corners.front(), bot->Position());
+        ASSERT_TRUE(agent->CalculatePath({6, 0, 0}, fresh));
+        ASSERT_EQ(corners.size(), fresh.corners.size()) << "step " << step;
+        EXPECT_NEAR(agent->RemainingDistance(), fresh.Length(), 0.05f) << "step " << step;
+        EXPECT_GT(Vector3::Distance(corners.front(), corners[1]), 0.0f);
+        if (Vector3::Distance(bot->Position(), Vector3{6, 0, 0}) < 0.2f) break;
+        const Vector3 dir = (corners[1] - bot->Position()).Normalized();
+        bot->SetPosition(bot->Position() + Vector3{dir.x, 0, dir.z} * std::min(0.1f, Vector3::Distance(corners[1], bot->Position())));
+    }
+    EXPECT_LT(Vector3::Distance(bot->Position(), Vector3{6, 0, 0}), 0.2f) << "the walker follows the kept plan home";
+}
+
 TEST_F(AgentTest, UnreachableDestinationLeavesNoPathAndResetForgetsIt) {
     agent->SetStoppingDistance(0.5f);
     EXPECT_FALSE(agent->SetDestination({60, 0, 0}));
