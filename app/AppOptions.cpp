@@ -34,7 +34,7 @@ std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions& options) 
         ->type_name("FILE")
         ->needs(headless);
     cli.add_option("--bots", options.bots, "Number of bots in the match (default 7)")->check(CLI::Range(0, 127));
-    cli.add_flag("--autoplay", options.autoplay, "The player's character plays the headless match by itself")->needs(headless);
+    cli.add_flag("--autoplay", options.autoplay, "The player's character plays every match by itself");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {

@@ -30,7 +30,7 @@ struct AppOptions {
     std::string report;
     // The number of bots in the match (default: the arena's, 7).
     std::optional<int> bots;
-    // Headless match only: the player's character plays by itself through its sticks.
+    // The player's character plays every match by itself through its sticks (in a window: a demo).
     bool autoplay = false;
 };
 

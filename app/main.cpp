@@ -1,6 +1,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 #include "app/AppOptions.h"
 #include "app/AppSystems.h"
@@ -17,6 +18,7 @@
 #include "engine/ui/UiSystem.h"
 #include "engine/window/Window.h"
 #include "engine/window/WindowError.h"
+#include "Bots/Autoplay.h"
 #include "Managers/HeadlessMatch.h"
 #include "Room/RoomManager.h"
 
@@ -133,6 +135,9 @@ int RunWindowed(const App::AppOptions& options) {
     runtime.AddSystem<Engine::AudioSystem>(Engine::MixerAudioBackend::Open());
 
     const int lastFrame = RequestedFrames(options, capture ? 1 : 0);  // 0: until the window closes
+    // A demonstration: the player picks the mode, the character plays.
+    std::optional<Development::Bots::Autoplay> autoplay;
+    if (options.autoplay) autoplay.emplace(runtime);
     if (options.bots) {
         // Every arena that loads gets the asked-for number of bots, before its room spawns them.
         runtime.AddSceneLoadedListener([&runtime, bots = *options.bots](Engine::Scene&) {

@@ -10,7 +10,7 @@
 #include <system_error>
 #include <vector>
 
-#include "Bots/AutoplayController.h"
+#include "Bots/Autoplay.h"
 #include "Character/Character.h"
 #include "Character/PlayerInfo.h"
 #include "Character/Score.h"
@@ -19,7 +19,6 @@
 #include "Managers/GameManager.h"
 #include "Managers/MockSceneRepository.h"
 #include "Managers/RewardManager.h"
-#include "Room/RespawnManager.h"
 #include "Room/Room.h"
 #include "Room/RoomManager.h"
 #include "Settings/PlayerProfile.h"
@@ -37,40 +36,6 @@ using Events::EventManager;
 
 // Ten simulated seconds: more than any load or start-up cover takes.
 constexpr int MaxWaitFrames = 600;
-// Scaled seconds an autoplayed player lies dead before it continues.
-constexpr float AutoplayContinueSeconds = 3.0f;
-
-// While it lives, the player's character of every match plays by itself: it gets its brain when
-// it is first spawned and, in Deathmatch, comes back after each death as a continue would bring
-// it back.
-class Autoplay {
-public:
-    explicit Autoplay(Engine::Runtime& runtime)
-        : spawned([](Character::Character* c) {
-              if (c && c->IsPlayer && !c->GetComponent<Bots::AutoplayController>()) c->Host().AddComponent<Bots::AutoplayController>();
-          }),
-          dead([&runtime](Character::Character* c, Interface::IDamageable*) {
-              if (!c || !c->IsPlayer) return;
-              const auto* game = GameManager::Instance();
-              if (!game || game->SelectedRoomMode != Room::RoomMode::Deathmatch) return;
-              if (auto* respawn = runtime.FindObjectOfType<Room::RespawnManager>())
-                  respawn->StartRoutine(respawn->Respawn(c, AutoplayContinueSeconds));
-          }) {
-        EventManager::OnPlayerSpawned.AddListener(spawned);
-        EventManager::OnCharacterDead.AddListener(dead);
-    }
-    ~Autoplay() {
-        EventManager::OnPlayerSpawned.RemoveListener(spawned);
-        EventManager::OnCharacterDead.RemoveListener(dead);
-    }
-    Autoplay(const Autoplay&) = delete;
-    Autoplay& operator=(const Autoplay&) = delete;
-
-private:
-    Events::PlayerSpawned::Callback spawned;
-    Events::DieEvent::Callback dead;
-};
-
 // ---- Counting the hub's events ----
 
 constexpr std::array EventNames = {
@@ -313,7 +278,7 @@ const char* HeadlessMatch::ModeName(Room::RoomMode mode) {
 std::string HeadlessMatch::Run(Engine::Runtime& runtime, const HeadlessMatchOptions& options) {
     if (options.Mode == Room::RoomMode::Any) throw std::invalid_argument("a headless match needs a mode to play");
     const EventCounter events;
-    std::optional<Autoplay> autoplay;
+    std::optional<Bots::Autoplay> autoplay;
     if (options.Autoplay) autoplay.emplace(runtime);
     bool arenaLoaded = false;
     const Events::LoadSceneEvent::Callback arenaListener([&arenaLoaded](const std::string& scene) {

@@ -1,0 +1,33 @@
+#include "Bots/Autoplay.h"
+
+#include "Bots/AutoplayController.h"
+#include "Character/Character.h"
+#include "Managers/GameManager.h"
+#include "Room/RespawnManager.h"
+#include "engine/core/Runtime.h"
+
+namespace Development::Bots {
+
+using Events::EventManager;
+
+Autoplay::Autoplay(Engine::Runtime& runtime)
+    : spawned([](Character::Character* c) {
+          if (c && c->IsPlayer && !c->GetComponent<AutoplayController>()) c->Host().AddComponent<AutoplayController>();
+      }),
+      dead([&runtime](Character::Character* c, Interface::IDamageable*) {
+          if (!c || !c->IsPlayer) return;
+          const auto* game = Managers::GameManager::Instance();
+          if (!game || game->SelectedRoomMode != Room::RoomMode::Deathmatch) return;
+          if (auto* respawn = runtime.FindObjectOfType<Room::RespawnManager>())
+              respawn->StartRoutine(respawn->Respawn(c, ContinueSeconds));
+      }) {
+    EventManager::OnPlayerSpawned.AddListener(spawned);
+    EventManager::OnCharacterDead.AddListener(dead);
+}
+
+Autoplay::~Autoplay() {
+    EventManager::OnPlayerSpawned.RemoveListener(spawned);
+    EventManager::OnCharacterDead.RemoveListener(dead);
+}
+
+}  // namespace Development::Bots
