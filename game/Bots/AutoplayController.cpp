@@ -4,12 +4,10 @@
 #include "Character/Character.h"
 #include "Character/JoystickPlayerController.h"
 #include "Character/PlayerController.h"
-#include "Character/PointerHoldHandler.h"
 #include "engine/core/Runtime.h"
 #include "engine/navigation/NavMeshAgent.h"
 #include "engine/render/CameraRig.h"
 #include "engine/ui/Joystick.h"
-#include "engine/ui/UiSystem.h"
 
 namespace Development::Bots {
 
@@ -76,18 +74,7 @@ void AutoplayController::Update() {
 }
 
 void AutoplayController::HoldFireButton(bool held) {
-    const Development::Character::JoystickPlayerController* sticks = controls.Get();
-    Development::Character::PointerHoldHandler* button = sticks ? sticks->FireButton.Get() : nullptr;
-    if (!button) return;
-    if (auto* ui = GetRuntime().GetSystem<Engine::UiSystem>()) {
-        ui->SimulatePointerHold(button->Host(), held);
-    } else {
-        const Engine::PointerEventData pointer;
-        if (held)
-            button->OnPointerDown(pointer);
-        else
-            button->OnPointerUp(pointer);
-    }
+    if (auto* sticks = controls.Get()) sticks->HoldFireButton(held);
 }
 
 THICKET_COMPONENT(AutoplayController)

@@ -6,13 +6,11 @@
 #include "Character/Character.h"
 #include "Character/JoystickPlayerController.h"
 #include "Character/PlayerController.h"
-#include "Character/PointerHoldHandler.h"
 #include "engine/core/Runtime.h"
 #include "engine/input/InputSystem.h"
 #include "engine/render/Camera.h"
 #include "engine/render/CameraRig.h"
 #include "engine/ui/Joystick.h"
-#include "engine/ui/UiSystem.h"
 
 namespace Development::Character {
 
@@ -121,18 +119,7 @@ bool DesktopControls::MouseAim(Engine::Vector2 mouse, const Engine::Joystick& st
 }
 
 void DesktopControls::HoldFireButton(bool held) {
-    const JoystickPlayerController* sticks = controls.Get();
-    PointerHoldHandler* button = sticks ? sticks->FireButton.Get() : nullptr;
-    if (!button) return;
-    if (auto* ui = GetRuntime().GetSystem<Engine::UiSystem>()) {
-        ui->SimulatePointerHold(button->Host(), held);
-    } else {
-        const Engine::PointerEventData pointer;
-        if (held)
-            button->OnPointerDown(pointer);
-        else
-            button->OnPointerUp(pointer);
-    }
+    if (auto* sticks = controls.Get()) sticks->HoldFireButton(held);
 }
 
 THICKET_COMPONENT(DesktopControls)

@@ -3,6 +3,7 @@
 #include "Character/PointerHoldHandler.h"
 #include "engine/core/Runtime.h"
 #include "engine/ui/Joystick.h"
+#include "engine/ui/UiSystem.h"
 
 namespace Development::Character {
 
@@ -91,6 +92,20 @@ Engine::Routine JoystickPlayerController::ShootControl() {
         }
         if (lastLength >= RotationDeadZone() && onAttack) onAttack->Invoke(false);
         co_await Engine::NextFrame();
+    }
+}
+
+void JoystickPlayerController::HoldFireButton(bool held) {
+    PointerHoldHandler* button = FireButton.Get();
+    if (!button) return;
+    if (auto* ui = GetRuntime().GetSystem<Engine::UiSystem>()) {
+        ui->SimulatePointerHold(button->Host(), held);
+    } else {
+        const Engine::PointerEventData pointer;
+        if (held)
+            button->OnPointerDown(pointer);
+        else
+            button->OnPointerUp(pointer);
     }
 }
 

@@ -37,6 +37,9 @@ public:
 
     // The rotation stick was tapped: one attack request.
     void OnRotationJoystickTapped();
+    // Presses or lets go of the fire button as a finger would (through the UI when there is
+    // one): for the desktop controls and the autoplay brain.
+    void HoldFireButton(bool held);
 
     void VisitFields(Engine::FieldVisitor& v) override;
     void OnEnable() override;
