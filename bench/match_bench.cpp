@@ -17,6 +17,7 @@
 #include "Character/Character.h"
 #include "Events/EventManager.h"
 #include "Managers/GameManager.h"
+#include "Managers/GameSystems.h"
 #include "Managers/HeadlessMatch.h"
 #include "Room/RoomManager.h"
 #include "engine/core/Runtime.h"
@@ -64,12 +65,8 @@ struct Game {
         Engine::PlatformServicesOptions services;
         services.DataFolder = folder.path;
         services.RemoteSettingsSource = std::string();  // the repositories' defaults
-        Engine::PlatformServices::Install(runtime, std::move(services));
-        runtime.AddSystem<Engine::PhysicsWorld>(runtime);
-        runtime.AddSystem<Engine::NavigationSystem>(runtime);
-        Engine::AnimationLibrary::Of(runtime);
-        runtime.AddSystem<Engine::UiSystem>(runtime).DrawHeadless = false;
-        runtime.AddSystem<Engine::InputSystem>(runtime);
+        Development::Managers::InstallGameSystems(runtime, std::move(services));
+        runtime.GetSystem<Engine::UiSystem>()->DrawHeadless = false;
     }
     static Engine::RuntimeOptions Options() {
         Engine::RuntimeOptions options;

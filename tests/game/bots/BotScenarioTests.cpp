@@ -13,6 +13,7 @@
 
 #include "Character/Character.h"
 #include "Character/PlayerInfo.h"
+#include "Managers/GameSystems.h"
 #include "Managers/HeadlessMatch.h"
 #include "Room/RoomManager.h"
 #include "engine/input/InputSystem.h"
@@ -33,12 +34,8 @@ struct GameRun {
         Engine::PlatformServicesOptions services;
         services.DataFolder = folder;
         services.RemoteSettingsSource = std::string();  // the repositories' defaults
-        Engine::PlatformServices::Install(runtime, std::move(services));
-        runtime.AddSystem<Engine::PhysicsWorld>(runtime);
-        runtime.AddSystem<Engine::NavigationSystem>(runtime);
-        Engine::AnimationLibrary::Of(runtime);
-        runtime.AddSystem<Engine::UiSystem>(runtime).DrawHeadless = false;
-        runtime.AddSystem<Engine::InputSystem>(runtime);
+        Development::Managers::InstallGameSystems(runtime, std::move(services));
+        runtime.GetSystem<Engine::UiSystem>()->DrawHeadless = false;
     }
     static Engine::RuntimeOptions Options(uint64_t seed) {
         Engine::RuntimeOptions options;

@@ -16,6 +16,7 @@
 #include "Events/EventManager.h"
 #include "Managers/CharacterService.h"
 #include "Managers/GameManager.h"
+#include "Managers/GameSystems.h"
 #include "Managers/HeadlessMatch.h"
 #include "Managers/IDataManager.h"
 #include "Managers/PickupManager.h"
@@ -58,12 +59,8 @@ struct GameRun {
         Engine::PlatformServicesOptions services;
         services.DataFolder = folder;
         services.RemoteSettingsSource = std::string();  // the defaults of the repositories
-        Engine::PlatformServices::Install(runtime, std::move(services));
-        runtime.AddSystem<Engine::PhysicsWorld>(runtime);
-        runtime.AddSystem<Engine::NavigationSystem>(runtime);
-        Engine::AnimationLibrary::Of(runtime);
-        runtime.AddSystem<Engine::UiSystem>(runtime).DrawHeadless = false;
-        runtime.AddSystem<Engine::InputSystem>(runtime);
+        Development::Managers::InstallGameSystems(runtime, std::move(services));
+        runtime.GetSystem<Engine::UiSystem>()->DrawHeadless = false;
     }
     Engine::Runtime runtime;
 };
