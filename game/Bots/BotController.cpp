@@ -113,7 +113,13 @@ void BotController::UseInput(Development::Character::MockPlayerController* holde
 }
 
 IZoneManager* BotController::FindZoneManager() {
-    if (!zoneManager) zoneManager = ZoneHandle(GetRuntime().FindObjectOfType<IZoneManager>());
+    // A zone that comes after the bot is looked for again, but once a frame at most: the search
+    // goes through the whole scene, and a Battle Royale search asks for it once per pickup.
+    const uint64_t frame = GetRuntime().GetTime().FrameCount();
+    if (!zoneManager && zoneSearchFrame != frame) {
+        zoneSearchFrame = frame;
+        zoneManager = ZoneHandle(GetRuntime().FindObjectOfType<IZoneManager>());
+    }
     return zoneManager.Get();
 }
 

@@ -127,6 +127,7 @@ private:
     Engine::Ref<Development::Character::ShootController> shootController;
     Engine::Ref<Development::Managers::PickupManager> pickupManager;
     Engine::Ref<IZoneManager> zoneManager;
+    uint64_t zoneSearchFrame = UINT64_MAX;  // the frame of the last search that found no zone
     bool destinationSet = false;
     Engine::Vector3 requestedDestination;
     Lane lane;
