@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <optional>
 #include <system_error>
 
@@ -21,15 +22,17 @@ struct RemoteSettings::Outcome {
 namespace {
 
 // A local settings file, read with the same size limit as a download.
+// Opened without blocking: opening a named pipe for reading would otherwise wait for a writer
+// forever. Anything but a regular file is refused before a byte is read.
 std::optional<std::string> ReadSourceFile(const std::string& path, std::size_t maxBytes, std::string& error) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         error = "cannot open '" + path + "': " + std::system_category().message(errno);
         return std::nullopt;
     }
     std::string bytes;
     struct stat info {};
-    if (::fstat(fd, &info) == 0 && !S_ISREG(info.st_mode)) {
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
         error = "'" + path + "' is not a regular file";
         return std::nullopt;
@@ -113,8 +116,44 @@ void RemoteSettings::StartWorker() {
     });
 }
 
+void RemoteSettings::WaitForFetch() {
+    // The worker posts its outcome as its last act and ends within the fetch's time limits.
+    if (worker.joinable()) worker.join();
+}
+
+std::string RemoteSettings::DescribeValues(std::size_t maxListed) const {
+    const std::vector<std::string> keys = document.Keys();
+    std::string out = std::to_string(keys.size()) + (keys.size() == 1 ? " value" : " values");
+    if (!options.Source.empty()) out += " from '" + options.Source + "'";
+    std::size_t listed = 0;
+    for (const std::string& key : keys) {
+        if (listed == maxListed) {
+            out += ", and " + std::to_string(keys.size() - listed) + " more";
+            break;
+        }
+        out += listed++ == 0 ? ": " : ", ";
+        out += key + "=";
+        const RemoteValue& v = *document.Find(key);
+        switch (v.Type) {
+            case RemoteValue::Kind::Integer: out += std::to_string(v.Integer); break;
+            case RemoteValue::Kind::Number: {
+                char buffer[32];
+                const auto end = std::to_chars(buffer, buffer + sizeof buffer, v.Number).ptr;
+                out.append(buffer, end);
+                break;
+            }
+            case RemoteValue::Kind::Bool: out += v.Bool ? "true" : "false"; break;
+            case RemoteValue::Kind::String: out += "(text)"; break;
+            case RemoteValue::Kind::NotFinite: out += "(not finite)"; break;
+            case RemoteValue::Kind::Other: out += "(not a value)"; break;
+        }
+    }
+    return out;
+}
+
 void RemoteSettings::Complete(Outcome& outcome) {
     fetching = false;
+    ++completions;
     const bool updated = outcome.document.has_value();
     if (updated) {
         document = std::move(*outcome.document);
@@ -140,6 +179,7 @@ bool RemoteSettings::ApplyDocument(std::string_view json) {
     }
     document = std::move(*parsed);
     warnedKeys.clear();
+    ++completions;
     completion.Invoke(true);
     return true;
 }

@@ -41,6 +41,17 @@ public:
     // Fetches again: at once, or right after the running fetch completes.
     void Refresh();
     bool IsFetching() const { return fetching; }
+    // Whether any completion has been delivered yet. Listeners that subscribe later (a
+    // repository whose first frame comes after the fetch) read the values in force at once
+    // instead of waiting for a completion that already happened.
+    bool HasCompleted() const { return completions > 0; }
+    // Blocks until a running fetch has its outcome (bounded by the fetch's own time limits);
+    // the completion is then delivered by the next frame's input phase, as always. Headless
+    // runs call it so that a match never depends on how fast the source answered.
+    void WaitForFetch();
+    // The source and the values of the document in force, for a one-line statement of what a
+    // run uses ("3 values from 'x.json': CrossbowDamage=40, ..."); at most `maxListed` listed.
+    std::string DescribeValues(std::size_t maxListed = 24) const;
 
     CompletionEvent::Id AddCompletionListener(std::function<void(bool updated)> listener) {
         return completion.Subscribe(std::move(listener));
@@ -80,6 +91,7 @@ private:
     std::atomic<bool> cancel{false};
     bool fetching = false;
     bool refetchRequested = false;
+    int completions = 0;
     mutable std::set<std::string, std::less<>> warnedKeys;
 };
 

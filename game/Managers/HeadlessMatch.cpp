@@ -25,7 +25,9 @@
 #include "UI/GameModePanel.h"
 #include "UI/LoadingPanel.h"
 #include "Weapons/Weapon.h"
+#include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
+#include "engine/services/RemoteSettings.h"
 #include "engine/ui/Button.h"
 
 namespace Development::Managers {
@@ -294,7 +296,18 @@ std::string HeadlessMatch::Run(Engine::Runtime& runtime, const HeadlessMatchOpti
     runtime.LoadScene(MockSceneRepository::MenuScene);
     runtime.Frame(FrameSeconds);
     RequireScene(runtime, MockSceneRepository::MenuScene);
+    // The first frame started the remote settings fetch. However slowly its source answers,
+    // the completion arrives in the next frame, as a file's does, so a seed and a settings
+    // source always give the same match.
+    auto* remote = runtime.GetSystem<Engine::RemoteSettings>();
+    if (remote) remote->WaitForFetch();
     runtime.Frame(FrameSeconds);
+    if (remote && !remote->Options().Source.empty()) {
+        if (remote->Keys().empty())
+            Engine::Debug::LogWarning("no remote settings are in force; the match uses the balance defaults");
+        else
+            Engine::Debug::Log("remote settings in force (those refused above keep their defaults): " + remote->DescribeValues());
+    }
     for (int i = 0; i < MaxWaitFrames; ++i) {
         const auto* cover = runtime.FindObjectOfType<UI::LoadingPanel>();
         if (!cover || !cover->IsShown()) break;

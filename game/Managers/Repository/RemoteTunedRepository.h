@@ -1,10 +1,14 @@
 #pragma once
+#include <charconv>
+#include <limits>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "Managers/Repository/RemoteValues.h"
 #include "engine/core/Exceptions.h"
+#include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 
 namespace Development::Managers::Repository {
@@ -14,15 +18,45 @@ namespace Development::Managers::Repository {
 // the first frame (at creation when `Self::ReadsOnCreation`) and are read anew from the remote
 // settings on every completion, with the default for keys the service does not hold.
 // One registered instance per class; a second one removes itself (the component only).
+//
+// Remote values are outside input: a number outside its key's range (`RemoteMinimum` to
+// `RemoteMaximum`, both included, set in the data beside the defaults; `RemoteRanges` gives
+// single keys a range of their own) is logged once per completion with its key and value, and
+// the item keeps its default.
 template <class Self, class T>
 class RemoteTunedRepository : public Engine::Component {
 public:
+    static constexpr bool HasRange = std::is_arithmetic_v<T> && !std::is_same_v<T, bool>;
+
+    // The range of one key, where it differs from the repository's.
+    struct KeyRange {
+        std::string Key;
+        T Minimum{};
+        T Maximum{};
+        void VisitFields(Engine::FieldVisitor& v) {
+            v("Key", Key);
+            v("Minimum", Minimum);
+            v("Maximum", Maximum);
+        }
+    };
+
     static Self* Instance() { return instance.Get(); }
     // AdRepository starts at creation; the others at their first frame.
     static constexpr bool ReadsOnCreation = false;
 
+    // Every remote value of this repository must lie here; without a range in the data any
+    // value the service can read is taken.
+    T RemoteMinimum = HasRange ? std::numeric_limits<T>::lowest() : T{};
+    T RemoteMaximum = HasRange ? std::numeric_limits<T>::max() : T{};
+    std::vector<KeyRange> RemoteRanges;
+
     void VisitFields(Engine::FieldVisitor& v) override {
         for (Entry& e : entries) v(e.defaultField.c_str(), e.defaultValue);
+        if constexpr (HasRange) {
+            v("RemoteMinimum", RemoteMinimum);
+            v("RemoteMaximum", RemoteMaximum);
+            v("RemoteRanges", RemoteRanges);
+        }
     }
 
     void Awake() override {
@@ -83,7 +117,34 @@ private:
         });
     }
     void Refresh() {
-        for (Entry& e : entries) e.current = RemoteValues::Read(GetRuntime(), e.key, e.defaultValue);
+        for (Entry& e : entries) {
+            const T value = RemoteValues::Read(GetRuntime(), e.key, e.defaultValue);
+            // The default is the designer's own and needs no check.
+            e.current = value == e.defaultValue || InRange(e, value) ? value : e.defaultValue;
+        }
+    }
+    bool InRange(const Entry& e, T value) const {
+        if constexpr (HasRange) {
+            T minimum = RemoteMinimum, maximum = RemoteMaximum;
+            for (const KeyRange& r : RemoteRanges)
+                if (r.Key == e.key) {
+                    minimum = r.Minimum;
+                    maximum = r.Maximum;
+                }
+            if (value >= minimum && value <= maximum) return true;
+            Engine::Debug::LogWarning("remote setting '" + e.key + "' = " + Text(value) + " is outside " + Text(minimum) +
+                                      " to " + Text(maximum) + "; its default " + Text(e.defaultValue) + " is used");
+            return false;
+        } else {
+            (void)e;
+            (void)value;
+            return true;
+        }
+    }
+    static std::string Text(T value) {
+        char buffer[64];
+        const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+        return std::string(buffer, end);
     }
 
     std::vector<Entry> entries;

@@ -6,8 +6,11 @@
 namespace Development::Managers::Repository {
 
 void RemoteValues::AddCompletionListener(Engine::Runtime& runtime, std::function<void()> listener) {
-    if (auto* remote = runtime.GetSystem<Engine::RemoteSettings>())
-        remote->AddCompletionListener([listener = std::move(listener)](bool) { listener(); });
+    auto* remote = runtime.GetSystem<Engine::RemoteSettings>();
+    if (!remote) return;
+    // A fetch that completed before this subscription still counts: the listener hears it now.
+    if (remote->HasCompleted()) listener();
+    remote->AddCompletionListener([listener = std::move(listener)](bool) { listener(); });
 }
 
 int RemoteValues::Read(Engine::Runtime& runtime, const std::string& key, int defaultValue) {

@@ -14,6 +14,8 @@ namespace Development::Managers::Repository {
 class RemoteValues {
 public:
     RemoteValues() = delete;
+    // The listener runs on every completion, and once at once when the service has already
+    // completed a fetch, so whoever subscribes late still holds the values in force.
     static void AddCompletionListener(Engine::Runtime& runtime, std::function<void()> listener);
     static int Read(Engine::Runtime& runtime, const std::string& key, int defaultValue);
     static float Read(Engine::Runtime& runtime, const std::string& key, float defaultValue);

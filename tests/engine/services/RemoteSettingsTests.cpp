@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <fstream>
 #include <thread>
@@ -148,6 +150,9 @@ TEST(RemoteSettings, FileSourcesAndRefusedSchemes) {
     const auto file = dir.Path() / "remote.json";
     std::ofstream(file) << R"({"MovementSpeed": 6.5})";
     std::ofstream(dir.Path() / "broken.json") << R"({"MovementSpeed": )";
+    // A named pipe nobody writes to: opening it for reading must not wait for a writer.
+    const auto pipe = dir.Path() / "pipe.json";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     struct Case {
         std::string source;
         bool updated;
@@ -158,6 +163,8 @@ TEST(RemoteSettings, FileSourcesAndRefusedSchemes) {
         {(dir.Path() / "missing.json").string(), false, "cannot open"},
         {(dir.Path() / "broken.json").string(), false, "the document was refused"},
         {dir.Path().string(), false, "not a regular file"},
+        {pipe.string(), false, "not a regular file"},
+        {"/dev/zero", false, "not a regular file"},
         {"file://" + file.string(), false, "only http and https"},
         {"ftp://127.0.0.1/remote.json", false, "only http and https"},
         {"gopher://127.0.0.1/", false, "only http and https"},

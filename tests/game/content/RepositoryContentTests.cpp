@@ -59,7 +59,7 @@ TEST_F(RepositoryContentTest, EveryDefaultFieldOfEveryRepositoryIsSetInTheFile) 
 
     // The loaded template carries the same components; each names its default fields, and every
     // one of them must be written in the file (a missing one would silently stay 0 or false).
-    size_t fields = 0;
+    size_t fields = 0, rangeFields = 0;
     for (size_t i = 0; i < repositories->ComponentCount(); ++i) {
         Engine::Component* component = repositories->ComponentAt(i);
         const std::string type(component->Type().Name());
@@ -67,14 +67,33 @@ TEST_F(RepositoryContentTest, EveryDefaultFieldOfEveryRepositoryIsSetInTheFile) 
         FieldNames names;
         component->VisitFields(names);
         EXPECT_FALSE(names.names.empty()) << type;
+        const nlohmann::json& entry = *entries[type];
         for (const std::string& name : names.names) {
-            EXPECT_TRUE(entries[type]->contains(name)) << type << " leaves " << name << " unset";
+            if (name == "RemoteRanges") continue;  // ranges of single keys are optional
+            EXPECT_TRUE(entry.contains(name)) << type << " leaves " << name << " unset";
+            if (name == "RemoteMinimum" || name == "RemoteMaximum") {
+                ++rangeFields;
+                continue;
+            }
             ++fields;
+            // Every default lies within the range its remote values must keep to.
+            if (entry.contains("RemoteMinimum") && entry.contains(name) && entry[name].is_number()) {
+                double minimum = entry["RemoteMinimum"].get<double>(), maximum = entry["RemoteMaximum"].get<double>();
+                for (const auto& range : entry.value("RemoteRanges", nlohmann::json::array()))
+                    if (name.find(range["Key"].get<std::string>()) == 0) {
+                        minimum = range["Minimum"].get<double>();
+                        maximum = range["Maximum"].get<double>();
+                    }
+                EXPECT_GE(entry[name].get<double>(), minimum) << type << " " << name;
+                EXPECT_LE(entry[name].get<double>(), maximum) << type << " " << name;
+            }
         }
     }
     EXPECT_EQ(repositories->ComponentCount(), expected.size());
     // 10 weapon values x 7 weapons, 5 character values x 8 characters, the movement speed, 8 ad values.
     EXPECT_EQ(fields, 70u + 40u + 1u + 8u);
+    // A range for every repository of numbers: all but the two immunities.
+    EXPECT_EQ(rangeFields, 2u * (expected.size() - 2));
 }
 
 // The design bounds of the weapons: every one is fast enough to matter and slow enough to dodge,
