@@ -26,7 +26,7 @@ struct DrawList {
         bool unlit = false;
         uint64_t order = 0;     // creation order of the renderer, breaks depth ties
     };
-    enum class DecalShape : uint8_t { Ring, AimFan, Circle, Shadow };
+    enum class DecalShape : uint8_t { Ring, AimFan, Circle, Shadow, Outside };
     // A shape on the ground: the unit square -1..1 (x, z) mapped by `model` onto the ground.
     struct Decal {
         DecalShape shape = DecalShape::Circle;

@@ -92,7 +92,7 @@ void main() {
 // Shapes by signed distance in world units, antialiased over one pixel's footprint.
 constexpr const char* DecalFragment = R"(#version 330 core
 in vec2 vLocal;
-uniform int uShape;          // 0 ring, 1 aim fan, 2 circle, 3 shadow
+uniform int uShape;          // 0 ring, 1 aim fan, 2 circle, 3 shadow, 4 outside a circle
 uniform vec2 uHalf;          // half width, half length
 uniform float uRadius;
 uniform float uBand;
@@ -128,6 +128,10 @@ void main() {
         float fill = 0.2 + 0.3 * clamp(len / reach, 0.0, 1.0);
         float outline = Coverage(abs(d + uBand * 0.5) - uBand * 0.5);
         alpha = max(Coverage(d) * fill, outline * 0.85);
+    } else if (uShape == 4) {
+        float aspect = max(uHalf.x / uHalf.y, 1e-4);
+        float r = length(vec2(p.x / aspect, p.y));
+        alpha = Coverage(uRadius - r) * (0.6 + 0.4 * smoothstep(uRadius, uRadius + max(uBand, 1e-3), r));
     } else {
         float r = length(vLocal);
         float s = clamp(1.0 - r, 0.0, 1.0);

@@ -14,6 +14,8 @@ namespace Engine {
 //   Ring    a band whose outer edge lies at ShapeRadius x Size from the centre (an ellipse when
 //           AspectRatio is not 1), BandWidth world units wide;
 //   Circle  a filled disc of radius ShapeRadius x Size;
+//   Outside the rectangle less a disc of radius ShapeRadius x Size, with a soft inner edge
+//           BandWidth wide;
 //   AimFan  a fan from an apex at FanStart of the length (0 = rear edge, 1 = front edge) out to
 //           the front edge, as wide there as the rectangle, with a brighter outline BandWidth wide.
 // The material's colour (and its "_Transparency") tints the shape.

@@ -264,6 +264,7 @@ const DrawList& Renderer::BuildDrawList(const Camera* camera) {
             case ProjectorShape::Ring: d.shape = DrawList::DecalShape::Ring; break;
             case ProjectorShape::AimFan: d.shape = DrawList::DecalShape::AimFan; break;
             case ProjectorShape::Circle: d.shape = DrawList::DecalShape::Circle; break;
+            case ProjectorShape::Outside: d.shape = DrawList::DecalShape::Outside; break;
         }
         d.model = Matrix4x4::TRS(p, GroundHeading(g->Host()), {halfWidth, 1, halfLength});
         d.halfWidth = halfWidth;

@@ -40,11 +40,16 @@ void BattleRoyaleRoom::OnCharacterDead(Character::Character*, Interface::IDamage
 
 void BattleRoyaleRoom::FinishMatch() {
     if (IsMatchFinished) return;
+    // The winner is the one survivor; a match left with several alive (or none) has none.
     Character::Character* winner = nullptr;
     if (roomManager) {
-        bool anyAlive = false;
-        for (const auto& c : roomManager->Characters) anyAlive = anyAlive || (c && !c->IsDead);
-        if (anyAlive && !roomManager->Characters.empty()) winner = roomManager->Characters.front().Get();
+        int alive = 0;
+        for (const auto& c : roomManager->Characters)
+            if (c && !c->IsDead) {
+                ++alive;
+                winner = c.Get();
+            }
+        if (alive != 1) winner = nullptr;
     }
     IsMatchFinished = true;
     SetCharactersState(false);

@@ -15,7 +15,7 @@ public:
     Engine::Ref<Engine::SceneObject> ZoneManagerPrefab;
 
     void StartMatch() override;
-    // Once: the winner is the first listed character (the player) while anybody is alive.
+    // Once: the winner is the last character alive (none unless exactly one is).
     void FinishMatch() override;
     Character::Character* Player() const { return player.Get(); }
 

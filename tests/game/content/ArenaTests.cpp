@@ -7,6 +7,8 @@
 #include <cmath>
 
 #include "Environment/DestroyableObject.h"
+#include "Environment/Zone.h"
+#include "Environment/ZoneManager.h"
 #include "engine/navigation/NavigationSystem.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -142,6 +144,15 @@ TEST_F(ArenaTest, EverySpawnPointHasCoverWithinAFewSteps) {
         auto onMesh = nav->SamplePosition(s, 0.3f);
         EXPECT_TRUE(onMesh) << "the spawn point at " << s.x << ", " << s.z << " is not on open ground";
     }
+}
+
+// A Battle Royale starts with everybody safe: the first zone, around the origin, hurts nobody
+// standing on a spawn point.
+TEST_F(ArenaTest, EverySpawnPointLiesInsideTheFirstZone) {
+    ASSERT_EQ(spawns.size(), 12u);
+    const float safe = Development::Environment::ZoneManager::FirstRadius - Development::Environment::Zone::EdgeMargin;
+    for (Vector3 s : spawns)
+        EXPECT_LE(std::sqrt(s.x * s.x + s.z * s.z), safe - 0.5f) << "the spawn point at " << s.x << ", " << s.z;
 }
 
 TEST_F(ArenaTest, EverySpawnPointIsReachableFromEveryOther) {

@@ -342,9 +342,9 @@ TEST_F(RoomModeTest, ABattleRoyaleFinishesAtTheDeathThatLeavesOneAlive) {
     EXPECT_EQ(starts, 1);
     Kill(a);
     EXPECT_TRUE(finishes.empty());
-    Kill(player);  // the survivor is a bot; the winner is still the first of the list
+    Kill(player);  // the survivor is a bot, and it is the winner
     ASSERT_EQ(finishes.size(), 1u);
-    EXPECT_EQ(finishes[0].second, player);
+    EXPECT_EQ(finishes[0].second, b);
     EXPECT_FALSE(b->Host().ActiveSelf());
     room->FinishMatch();
     Kill(b);
