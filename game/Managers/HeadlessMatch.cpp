@@ -1,5 +1,7 @@
 #include "Managers/HeadlessMatch.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -91,148 +93,43 @@ private:
     std::vector<std::function<void()>> removers;
 };
 
-// ---- A small JSON writer with a fixed layout ----
+// ---- The report's JSON ----
 
-class JsonWriter {
-public:
-    void BeginObject() { Open('{'); }
-    void EndObject() { Close('}'); }
-    void BeginArray() { Open('['); }
-    void EndArray() { Close(']'); }
-    void Key(std::string_view key) {
-        Separate();
-        String(key);
-        out += ": ";
-        afterKey = true;
-    }
-    void Value(std::string_view text) {
-        Separate();
-        String(text);
-    }
-    void Value(const char* text) { Value(std::string_view(text)); }
-    void Value(bool value) {
-        Separate();
-        out += value ? "true" : "false";
-    }
-    void Value(int64_t value) {
-        Separate();
-        out += std::to_string(value);
-    }
-    void Value(int value) { Value(static_cast<int64_t>(value)); }
-    void Value(uint64_t value) {
-        Separate();
-        out += std::to_string(value);
-    }
-    // The shortest text that reads back as the same float: the same value, the same bytes.
-    void Value(float value) { Number(value); }
-    void Value(double value) { Number(value); }
-    void Null() {
-        Separate();
-        out += "null";
-    }
-    std::string Finish() {
-        out += '\n';
-        return std::move(out);
-    }
+// Members keep the order they were added in, so the report's layout is fixed.
+using ReportJson = nlohmann::ordered_json;
 
-private:
-    template <class F>
-    void Number(F value) {
-        Separate();
-        if (!std::isfinite(value)) {
-            out += "null";
-            return;
-        }
-        char buffer[64];
-        const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-        out.append(buffer, result.ptr);
-    }
-    void Open(char bracket) {
-        Separate();
-        out += bracket;
-        firstInScope.push_back(true);
-    }
-    void Close(char bracket) {
-        const bool empty = firstInScope.back();
-        firstInScope.pop_back();
-        if (!empty) NewLine();
-        out += bracket;
-    }
-    // Commas and line breaks before a value or a key (not between a key and its value).
-    void Separate() {
-        if (afterKey) {
-            afterKey = false;
-            return;
-        }
-        if (firstInScope.empty()) return;
-        if (!firstInScope.back()) out += ',';
-        firstInScope.back() = false;
-        NewLine();
-    }
-    void NewLine() {
-        out += '\n';
-        out.append(firstInScope.size() * 2, ' ');
-    }
-    void String(std::string_view text) {
-        out += '"';
-        for (const char ch : text) {
-            const auto c = static_cast<unsigned char>(ch);
-            switch (c) {
-                case '"': out += "\\\""; break;
-                case '\\': out += "\\\\"; break;
-                case '\n': out += "\\n"; break;
-                case '\r': out += "\\r"; break;
-                case '\t': out += "\\t"; break;
-                default:
-                    if (c < 0x20) {
-                        static constexpr char hex[] = "0123456789abcdef";
-                        out += "\\u00";
-                        out += hex[c >> 4];
-                        out += hex[c & 15];
-                    } else {
-                        out += ch;
-                    }
-            }
-        }
-        out += '"';
-    }
+// A float as the shortest decimal that reads back as the same float (the library would print
+// the float's exact double value): the same value, the same bytes. Not finite: null.
+ReportJson FloatValue(float value) {
+    if (!std::isfinite(value)) return nullptr;
+    char buffer[64];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+    double shortest = 0;
+    std::from_chars(buffer, end, shortest);
+    return shortest;
+}
 
-    std::string out;
-    std::vector<bool> firstInScope;
-    bool afterKey = false;
-};
-
-// ---- What the report holds about one character ----
-
-struct CharacterLine {
-    std::string nickname;
-    std::string character;
-    std::optional<std::string> weapon;
-    bool isPlayer = false;
-    int kills = 0, deaths = 0, score = 0, level = 0, health = 0, maxHealth = 0;
-    bool isDead = false;
-    float lifetime = 0;
-};
-
-CharacterLine Describe(const Character::Character& c, const Room::Room* room) {
-    CharacterLine line;
-    if (c.PlayerInfo) {
-        line.nickname = c.PlayerInfo->Name;
-        line.kills = c.PlayerInfo->Kills;
-        line.deaths = c.PlayerInfo->Deaths;
-    }
-    line.character = c.Name;
-    if (c.ShootController && c.ShootController->Weapon) line.weapon = c.ShootController->Weapon->Name;
-    line.isPlayer = c.IsPlayer;
-    if (c.Score) {
-        line.score = c.Score->CurrentScore();
-        line.level = c.Score->CurrentLvl();
-    }
-    line.health = c.GetHealth();
-    line.maxHealth = c.GetMaxHealth();
-    line.isDead = c.IsDead;
-    line.lifetime = room ? room->LifetimeOf(&c) : 0.0f;
+// What the report holds about one character, in spawn order. One line per member.
+ReportJson DescribeCharacter(const Character::Character& c, const Room::Room* room) {
+    ReportJson line;
+    line["nickname"] = c.PlayerInfo ? c.PlayerInfo->Name : std::string();
+    line["character"] = c.Name;
+    line["weapon"] = c.ShootController && c.ShootController->Weapon ? ReportJson(c.ShootController->Weapon->Name) : nullptr;
+    line["isPlayer"] = c.IsPlayer;
+    line["kills"] = c.PlayerInfo ? c.PlayerInfo->Kills : 0;
+    line["deaths"] = c.PlayerInfo ? c.PlayerInfo->Deaths : 0;
+    line["score"] = c.Score ? c.Score->CurrentScore() : 0;
+    line["level"] = c.Score ? c.Score->CurrentLvl() : 0;
+    line["health"] = c.GetHealth();
+    line["maxHealth"] = c.GetMaxHealth();
+    line["isDead"] = c.IsDead;
+    line["lifetime"] = FloatValue(room ? room->LifetimeOf(&c) : 0.0f);
     return line;
+}
+
+// Two-space indentation, UTF-8 as it is (a broken sequence becomes U+FFFD), a final newline.
+std::string Serialise(const ReportJson& report) {
+    return report.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 }
 
 void WriteReportFile(const std::filesystem::path& path, const std::string& report) {
@@ -345,97 +242,43 @@ std::string HeadlessMatch::Run(Engine::Runtime& runtime, const HeadlessMatchOpti
     GameManager* gameManager = GameManager::Instance();
     if (!gameManager) throw std::runtime_error("there is no game manager to leave the match through");
     gameManager->ExitToMainMenu();
-    std::vector<CharacterLine> lines;
+    ReportJson characters = ReportJson::array();
     int coins = 0, exp = 0;
     if (auto* rooms = runtime.FindObjectOfType<Room::RoomManager>()) {
         const Room::Room* room = rooms->CurrentRoom();
         for (const auto& ref : rooms->Characters) {
             const Character::Character* c = ref.Get();
             if (!c) continue;
-            lines.push_back(Describe(*c, room));
+            characters.push_back(DescribeCharacter(*c, room));
             if (c->IsPlayer && RewardManager::Instance()) {
-                const CharacterLine& player = lines.back();
-                coins = RewardManager::CountCoinsReward(player.kills, player.level, RewardManager::RewardSeconds(player.lifetime));
-                exp = RewardManager::CountExpReward(player.kills, player.level);
+                const int kills = c->PlayerInfo ? c->PlayerInfo->Kills : 0;
+                const int level = c->Score ? c->Score->CurrentLvl() : 0;
+                const float lifetime = room ? room->LifetimeOf(c) : 0.0f;
+                coins = RewardManager::CountCoinsReward(kills, level, RewardManager::RewardSeconds(lifetime));
+                exp = RewardManager::CountExpReward(kills, level);
             }
         }
     }
     runtime.Frame(FrameSeconds);
     RequireScene(runtime, MockSceneRepository::MenuScene);
 
-    JsonWriter json;
-    json.BeginObject();
-    json.Key("mode");
-    json.Value(ModeName(options.Mode));
-    json.Key("seed");
-    json.Value(runtime.GetRandom().InitialSeed());
-    json.Key("frames");
-    json.Value(runtime.GetTime().FrameCount());
-    json.Key("simulatedSeconds");
-    json.Value(runtime.GetTime().TimeSinceStart());
-    json.Key("characters");
-    json.BeginArray();
-    for (const CharacterLine& line : lines) {
-        json.BeginObject();
-        json.Key("nickname");
-        json.Value(line.nickname);
-        json.Key("character");
-        json.Value(line.character);
-        json.Key("weapon");
-        if (line.weapon)
-            json.Value(*line.weapon);
-        else
-            json.Null();
-        json.Key("isPlayer");
-        json.Value(line.isPlayer);
-        json.Key("kills");
-        json.Value(line.kills);
-        json.Key("deaths");
-        json.Value(line.deaths);
-        json.Key("score");
-        json.Value(line.score);
-        json.Key("level");
-        json.Value(line.level);
-        json.Key("health");
-        json.Value(line.health);
-        json.Key("maxHealth");
-        json.Value(line.maxHealth);
-        json.Key("isDead");
-        json.Value(line.isDead);
-        json.Key("lifetime");
-        json.Value(line.lifetime);
-        json.EndObject();
-    }
-    json.EndArray();
-    json.Key("reward");
-    json.BeginObject();
-    json.Key("coins");
-    json.Value(coins);
-    json.Key("exp");
-    json.Value(exp);
-    json.EndObject();
-    json.Key("profile");
-    json.BeginObject();
+    ReportJson json;
+    json["mode"] = ModeName(options.Mode);
+    json["seed"] = runtime.GetRandom().InitialSeed();
+    json["frames"] = runtime.GetTime().FrameCount();
+    json["simulatedSeconds"] = runtime.GetTime().TimeSinceStart();
+    json["characters"] = std::move(characters);
+    json["reward"] = {{"coins", coins}, {"exp", exp}};
+    ReportJson& profileJson = json["profile"] = ReportJson::object();
     if (auto* profile = runtime.FindObjectOfType<Settings::PlayerProfile>()) {
-        json.Key("softCoins");
-        json.Value(profile->SoftCoins());
-        json.Key("hardCoins");
-        json.Value(profile->HardCoins());
-        json.Key("exp");
-        json.Value(profile->PlayerExp());
-        json.Key("level");
-        json.Value(profile->GetPlayerLevel());
+        profileJson["softCoins"] = profile->SoftCoins();
+        profileJson["hardCoins"] = profile->HardCoins();
+        profileJson["exp"] = profile->PlayerExp();
+        profileJson["level"] = profile->GetPlayerLevel();
     }
-    json.EndObject();
-    json.Key("events");
-    json.BeginObject();
-    for (size_t i = 0; i < EventNames.size(); ++i) {
-        json.Key(EventNames[i]);
-        json.Value(events.Count(i));
-    }
-    json.EndObject();
-    json.EndObject();
-    std::string report = json.Finish();
+    ReportJson& eventsJson = json["events"] = ReportJson::object();
+    for (size_t i = 0; i < EventNames.size(); ++i) eventsJson[EventNames[i]] = events.Count(i);
+    std::string report = Serialise(json);
     if (!options.ReportPath.empty()) WriteReportFile(options.ReportPath, report);
     return report;
 }

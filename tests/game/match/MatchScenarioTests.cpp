@@ -1,6 +1,7 @@
 // Whole matches on the game's own data, played headless from the menu scene.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -238,6 +239,28 @@ TEST_F(MatchScenarioTest, TheSameSeedGivesTheSameReportByteForByte) {
     EXPECT_NE(first, other);
     EXPECT_GT(json::parse(first)["characters"][0]["kills"].get<int>(), 5);
     EXPECT_GT(json::parse(first)["events"]["ScoreGemPickedUp"].get<int>(), 5);
+}
+
+// The stored nickname is outside input: a quote, a line break and a broken UTF-8 sequence still
+// give a report that is valid JSON, with the broken bytes replaced. Times are written as the
+// shortest text that reads back as the same float.
+TEST_F(MatchScenarioTest, TheReportIsValidJsonWhateverTheStoredNicknameHolds) {
+    Testing::TempDir folder;
+    GameRun run(folder.Path(), 5);
+    run.runtime.GetSystem<Engine::PreferenceStore>()->SetString("PlayerNickname", "Ли\"s\nfox\xff\xfe");
+    HeadlessMatchOptions options;
+    options.Seconds = 5;
+    const std::string text = HeadlessMatch::Run(run.runtime, options);
+    const json report = json::parse(text, nullptr, false);
+    ASSERT_FALSE(report.is_discarded()) << text;
+    EXPECT_EQ(report["characters"][0]["nickname"], "Ли\"s\nfox\xef\xbf\xbd\xef\xbf\xbd");
+    EXPECT_EQ(text.back(), '\n');
+    for (const json& c : report["characters"]) {
+        const float lifetime = c["lifetime"].get<float>();
+        char shortest[32];
+        const auto end = std::to_chars(shortest, shortest + sizeof shortest, lifetime).ptr;
+        EXPECT_NE(text.find("\"lifetime\": " + std::string(shortest, end) + "\n"), std::string::npos) << c.dump();
+    }
 }
 
 TEST_F(MatchScenarioTest, ABattleRoyaleKeepsTheDeadDeadAndFinishesWhenOneIsLeft) {
