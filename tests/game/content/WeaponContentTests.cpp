@@ -7,7 +7,7 @@
 #include <set>
 
 #include "ContentFixture.h"
-#include "Environment/DeactivateAfter.h"
+#include "Environment/DisableAfterTime.h"
 #include "Environment/Transparency.h"
 #include "Weapons/IShooter.h"
 #include "Weapons/MultipleConsecutiveShooter.h"
@@ -141,10 +141,10 @@ TEST_F(WeaponContentTest, EveryWeaponTemplateIsComplete) {
         ASSERT_NE(burst, nullptr);
         EXPECT_TRUE(burst->PlayOnEnable);
         EXPECT_FALSE(burst->Loop);
-        auto* timer = impact->ImpactPrefab->GetComponent<Environment::DeactivateAfter>();
+        auto* timer = impact->ImpactPrefab->GetComponent<Environment::DisableAfterTime>();
         ASSERT_NE(timer, nullptr);
-        EXPECT_GE(timer->Seconds, burst->Lifetime) << "the effect must outlive its sparks";
-        EXPECT_LE(timer->Seconds, 1.0f) << "a pool of 100 must not run dry in a firefight";
+        EXPECT_GE(timer->Time, burst->Lifetime) << "the effect must outlive its sparks";
+        EXPECT_LE(timer->Time, 1.0f) << "a pool of 100 must not run dry in a firefight";
     }
 }
 
