@@ -15,6 +15,7 @@
 #include "Character/Score.h"
 #include "Events/EventManager.h"
 #include "Interface/IDamageable.h"
+#include "Perks/BotPerkSelectionLogic.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/navigation/NavMeshAgent.h"
@@ -119,7 +120,8 @@ void Character::SetBotState(bool state, Bots::BotDifficulty difficulty) {
         // The brain finds the agent and the input holder when it is created; its states are
         // made at its first frame, by this difficulty.
         Host().AddComponent<Bots::BotController>()->BotDifficulty = difficulty;
-        // The bot's perk choice at level-ups (BotPerkSelectionLogic) is added here with the perks.
+        // After the starting level is set (Score, on creation), so only real level-ups reach it.
+        Host().AddComponent<Perks::BotPerkSelectionLogic>();
         return;
     }
     SpawnCamera(Host().Position(), Host());

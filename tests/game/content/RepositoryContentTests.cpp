@@ -52,7 +52,8 @@ TEST_F(RepositoryContentTest, EveryDefaultFieldOfEveryRepositoryIsSetInTheFile) 
         "WeaponProjectileSpeedRepository", "WeaponSoftCostRepository",       "WeaponHardCostRepository",
         "WeaponOpenLevelRepository",       "CharacterSoftCostRepository",    "CharacterHardCostRepository",
         "CharacterOpenLevelRepository",    "CharacterFireImmunityRepository", "CharacterPoisonImmunityRepository",
-        "CharacterMovementSpeedRepository", "AdRepository"};
+        "CharacterMovementSpeedRepository", "AdRepository",                   "PerkAvailableRepository",
+        "PerkValueRepository"};
     std::set<std::string> found;
     for (const auto& [type, entry] : entries) found.insert(type);
     EXPECT_EQ(found, expected);
@@ -90,10 +91,12 @@ TEST_F(RepositoryContentTest, EveryDefaultFieldOfEveryRepositoryIsSetInTheFile) 
         }
     }
     EXPECT_EQ(repositories->ComponentCount(), expected.size());
-    // 10 weapon values x 7 weapons, 5 character values x 8 characters, the movement speed, 8 ad values.
-    EXPECT_EQ(fields, 70u + 40u + 1u + 8u);
-    // A range for every repository of numbers: all but the two immunities.
-    EXPECT_EQ(rangeFields, 2u * (expected.size() - 2));
+    // 10 weapon values x 7 weapons, 5 character values x 8 characters, the movement speed, 8 ad
+    // values, 7 perk availabilities and 6 perk strengths.
+    EXPECT_EQ(fields, 70u + 40u + 1u + 8u + 7u + 6u);
+    // A range for every repository of numbers: all but the two immunities and the perk
+    // availabilities.
+    EXPECT_EQ(rangeFields, 2u * (expected.size() - 3));
 }
 
 // The design bounds of the weapons: every one is fast enough to matter and slow enough to dodge,

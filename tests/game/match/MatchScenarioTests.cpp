@@ -156,7 +156,11 @@ TEST_F(MatchScenarioTest, ATwoMinuteDeathmatchKeepsEveryRuleAndPaysTheProfileOnD
         EXPECT_FALSE(c["weapon"].is_null());
         const int level = c["level"], score = c["score"];
         EXPECT_EQ(level, LevelForScore(score));
-        EXPECT_EQ(c["maxHealth"].get<int>(), 100 + 20 * (level - 1));  // 20 health per level gained
+        // 20 health per level gained, and 20 more for each health perk among the perks it took.
+        const int perkHealth = c["maxHealth"].get<int>() - (100 + 20 * (level - 1));
+        EXPECT_EQ(perkHealth % 20, 0);
+        EXPECT_GE(perkHealth, 0);
+        EXPECT_LE(perkHealth, 20 * (level - 1));
         EXPECT_GT(c["lifetime"].get<double>(), 0.0);
         EXPECT_LE(c["lifetime"].get<double>(), 120.0 + 1e-3);
         EXPECT_EQ(c["isDead"].get<bool>(), c["health"].get<int>() == 0);
