@@ -14,6 +14,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/NavigationScope.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
@@ -125,6 +126,8 @@ void AdScreen::Build() {
     Button* posterButton = poster.AddComponent<Button>();
     posterButton->PressedColor = Color{0.88f, 0.88f, 0.88f, 1.0f};
     posterButton->OnClick.AddListener([this] { AdClicked(); });
+    // Keys never open the advertiser's page by accident.
+    posterButton->Navigable = false;
     clickArea = Ref<Button>(posterButton);
 
     const Vector2 product{0.25f, 0.5f};  // the left half shows the drink
@@ -186,6 +189,9 @@ void AdScreen::Build() {
     Paint(Widget(runtime, "Cross", close, {0.5f, 0.5f}, {0, 0}, {30, 30}), CrossColor, 0, "Cross");
     close.SetActive(false);
     closeButton = Ref<Button>(closeClick);
+    // Keys reach nothing beneath the advertisement; once it may be closed, Enter or Escape (A or
+    // B) close it, as the close button would.
+    top.AddComponent<NavigationScope>()->BackButton = closeButton;
 }
 
 void AdScreen::Present(ShowingAd& ad) {

@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/math/Mathf.h"
+#include "engine/ui/UiNavigation.h"
 #include "engine/ui/UiSystem.h"
 
 namespace Engine {
@@ -27,6 +28,34 @@ constexpr const char* PadButtons[] = {"a",          "b",           "x",         
                                       "rightshoulder", "dpup",     "dpdown",      "dpleft",    "dpright",
                                       "misc1",      "paddle1",     "paddle2",     "paddle3",   "paddle4",
                                       "touchpad"};
+
+// The desktop's conventions for moving through menus. Space is not among them: it fires.
+bool NavigationForKey(std::string_view key, bool shift, UiNavigation& out) {
+    if (SameName(key, "Up")) out = UiNavigation::Up;
+    else if (SameName(key, "Down")) out = UiNavigation::Down;
+    else if (SameName(key, "Left")) out = UiNavigation::Left;
+    else if (SameName(key, "Right")) out = UiNavigation::Right;
+    else if (SameName(key, "Tab")) out = shift ? UiNavigation::Previous : UiNavigation::Next;
+    else if (SameName(key, "Return") || SameName(key, "Keypad Enter")) out = UiNavigation::Submit;
+    else if (SameName(key, "Escape")) out = UiNavigation::Cancel;
+    else return false;
+    return true;
+}
+
+bool NavigationForPadButton(std::string_view button, UiNavigation& out) {
+    if (SameName(button, "dpup")) out = UiNavigation::Up;
+    else if (SameName(button, "dpdown")) out = UiNavigation::Down;
+    else if (SameName(button, "dpleft")) out = UiNavigation::Left;
+    else if (SameName(button, "dpright")) out = UiNavigation::Right;
+    else if (SameName(button, "a")) out = UiNavigation::Submit;
+    else if (SameName(button, "b")) out = UiNavigation::Cancel;
+    else return false;
+    return true;
+}
+
+// Pressing and going back belong to the menu alone (Enter does not also fire, Escape does not
+// also leave the match); moving the focus does not take the arrows from the game.
+bool Takes(UiNavigation command) { return command == UiNavigation::Submit || command == UiNavigation::Cancel; }
 
 }  // namespace
 
@@ -110,6 +139,7 @@ int InputSystem::GamepadButtonIndex(std::string_view name) const {
 int InputSystem::AddGamepadButton(std::string_view name) {
     if (const int i = GamepadButtonIndex(name); i >= 0) return i;
     gamepadButtons.emplace_back(std::string(name), State{});
+    padConsumed.push_back(false);
     return static_cast<int>(gamepadButtons.size() - 1);
 }
 
@@ -122,7 +152,11 @@ void InputSystem::HandleEvent(const InputEvent& e) {
             const std::string_view name = NameOf(e);
             if (name.empty()) break;
             // A key typed into a text field is the field's, also for the rest of its hold.
-            const bool taken = ui && ui->KeyDown(name);
+            bool taken = ui && ui->KeyDown(name);
+            UiNavigation command{};
+            const bool shift = GetKey("Left Shift") || GetKey("Right Shift");
+            if (!taken && ui && NavigationForKey(name, shift, command) && (!e.repeat || !Takes(command)))
+                taken = ui->Navigate(command) && Takes(command);
             if (e.repeat) break;
             Key& key = keys[static_cast<size_t>(AddKey(name))];
             key.state.Set(true);
@@ -175,8 +209,15 @@ void InputSystem::HandleEvent(const InputEvent& e) {
         case InputEventType::GamepadButtonUp: {
             const std::string_view name = NameOf(e);
             if (name.empty()) break;
-            gamepadButtons[static_cast<size_t>(AddGamepadButton(name))].second.Set(e.type ==
-                                                                                   InputEventType::GamepadButtonDown);
+            const bool down = e.type == InputEventType::GamepadButtonDown;
+            const auto i = static_cast<size_t>(AddGamepadButton(name));
+            State& state = gamepadButtons[i].second;
+            if (down && !state.held) {
+                UiNavigation command{};
+                padConsumed[i] = ui && NavigationForPadButton(name, command) && ui->Navigate(command) && Takes(command);
+            }
+            if (!down) padConsumed[i] = false;
+            state.Set(down);
             break;
         }
         case InputEventType::GamepadConnected:
@@ -210,6 +251,7 @@ void InputSystem::ReleaseEverything() {
     for (State& m : mouse) m.Set(false);
     mouseOnUi.fill(false);
     for (auto& [name, state] : gamepadButtons) state.Set(false);
+    std::fill(padConsumed.begin(), padConsumed.end(), false);
     axes.fill(0.0f);
 }
 
@@ -233,7 +275,7 @@ bool InputSystem::Held(const ResolvedButton& s) const {
     for (int m : s.mouse)
         if (mouse[static_cast<size_t>(m)].held && !mouseOnUi[static_cast<size_t>(m)]) return true;
     for (int b : s.buttons)
-        if (gamepadButtons[static_cast<size_t>(b)].second.held) return true;
+        if (gamepadButtons[static_cast<size_t>(b)].second.held && !padConsumed[static_cast<size_t>(b)]) return true;
     for (int a : s.axes)
         if (GetGamepadAxis(static_cast<GamepadAxis>(a)) > bindings.TriggerThreshold) return true;
     return false;

@@ -27,6 +27,10 @@ class Runtime;
 // data/ProjectSettings/Input.json, never key codes). A mouse press that landed on a widget does
 // not count for actions (clicking a button does not fire), and keys do not count while a text
 // field is being edited or while the key that the field consumed is still held.
+//
+// Menus: the arrow keys, Tab (Shift+Tab), Enter and Escape, and the gamepad's d-pad, A and B
+// also go to the UI's focus (UiSystem::Navigate). An Enter or A that pressed a button, and an
+// Escape or B that went back, count for no action during their hold.
 class InputSystem : public RuntimeSystem, public IInputSink {
 public:
     // Loads <data>/ProjectSettings/Input.json when present (a missing file leaves no actions;
@@ -128,6 +132,7 @@ private:
     InputBindings bindings;
     std::vector<Key> keys;
     std::vector<std::pair<std::string, State>> gamepadButtons;
+    std::vector<bool> padConsumed;  // by index of gamepadButtons: went to the UI's focus
     std::array<State, 3> mouse{};
     std::array<bool, 3> mouseOnUi{};
     std::array<float, 6> axes{};

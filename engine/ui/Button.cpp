@@ -11,9 +11,11 @@ void Button::VisitFields(FieldVisitor& v) {
     v("Interactable", interactable);
     v("TargetGraphic", TargetGraphic);
     v("NormalColor", NormalColor);
+    v("HighlightedColor", HighlightedColor);
     v("PressedColor", PressedColor);
     v("DisabledColor", DisabledColor);
     v("OnClickCalls", OnClickCalls);
+    v("Navigable", Navigable);
 }
 
 void Button::SetInteractable(bool value) {
@@ -28,7 +30,8 @@ Graphic* Button::ResolvedTargetGraphic() const {
 
 Color Button::CurrentTint() const {
     if (!interactable) return DisabledColor;
-    return pressedBy > 0 ? PressedColor : NormalColor;
+    if (pressedBy > 0) return PressedColor;
+    return highlighted ? HighlightedColor : NormalColor;
 }
 
 void Button::Start() {
@@ -40,7 +43,10 @@ void Button::Start() {
                             ", which is not a UI action");
 }
 
-void Button::OnDisable() { pressedBy = 0; }
+void Button::OnDisable() {
+    pressedBy = 0;
+    highlighted = false;
+}
 
 void Button::OnPointerDown(const PointerEventData&) {
     if (interactable) ++pressedBy;

@@ -20,8 +20,9 @@ class Graphic;
 // ends on it, so nothing under it is clicked either.
 //
 // The target graphic (by default the graphic on the button's own object) is tinted by the state:
-// NormalColor, PressedColor while held, DisabledColor when not interactable. The tint multiplies
-// the graphic's own Color at draw time; Color itself is left alone.
+// NormalColor, HighlightedColor under the mouse, PressedColor while
+// held, DisabledColor when not interactable. The tint multiplies the graphic's own Color at draw
+// time (components above 1 brighten it); Color itself is left alone.
 class Button : public UiBehaviour, public IPointerDownHandler, public IPointerUpHandler, public IPointerClickHandler {
 public:
     Button() : UiBehaviour(UiKind::Button) {}
@@ -32,9 +33,12 @@ public:
 
     Ref<Graphic> TargetGraphic;
     Color NormalColor = Color::White();
+    Color HighlightedColor{1.15f, 1.15f, 1.15f, 1.0f};
     Color PressedColor{0.78f, 0.78f, 0.78f, 1.0f};
     Color DisabledColor{0.78f, 0.78f, 0.78f, 0.5f};
     std::vector<PersistentCall> OnClickCalls;
+    // Takes the keyboard's and the gamepad's focus (UiSystem::Navigate) when interactable.
+    bool Navigable = true;
 
     // Held down by a pointer right now (and interactable).
     bool IsPressed() const { return pressedBy != 0; }
@@ -43,6 +47,9 @@ public:
     // The tint for the current state; the UI system applies it to the target graphic.
     Color CurrentTint() const;
     Graphic* ResolvedTargetGraphic() const;
+    // Under the mouse; the UI system keeps it.
+    bool IsHighlighted() const { return highlighted; }
+    void SetHighlighted(bool value) { highlighted = value; }
 
     void VisitFields(FieldVisitor& v) override;
     void Start() override;
@@ -54,6 +61,7 @@ public:
 private:
     bool interactable = true;
     int pressedBy = 0;  // number of pointers holding it
+    bool highlighted = false;
 };
 
 }  // namespace Engine

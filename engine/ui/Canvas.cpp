@@ -12,6 +12,7 @@ void Canvas::VisitFields(FieldVisitor& v) {
     v("ReferenceResolution", ReferenceResolution);
     v("MatchWidthOrHeight", MatchWidthOrHeight);
     v("SortOrder", SortOrder);
+    v("KeyboardNavigation", KeyboardNavigation);
 }
 
 void Canvas::OnEnable() {

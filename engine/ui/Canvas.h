@@ -38,6 +38,10 @@ public:
     float MatchWidthOrHeight = 0.5f;
     // Higher draws later (on top) and is hit first; ties keep the order of creation.
     int SortOrder = 0;
+    // Its buttons and sliders take the keyboard's and the gamepad's focus (see
+    // UiSystem::Navigate). Off for screens that are played over, such as a match's HUD, whose
+    // arrow keys walk the character.
+    bool KeyboardNavigation = true;
 
     void VisitFields(FieldVisitor& v) override;
     void OnEnable() override;

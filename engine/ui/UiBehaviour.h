@@ -19,6 +19,7 @@ enum class UiKind : uint8_t {
     ScrollView,
     InputField,
     Joystick,
+    NavigationScope,
 };
 
 // Base of the engine's widget components (types derived from them keep their base's kind).

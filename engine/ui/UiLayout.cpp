@@ -86,6 +86,7 @@ void UiLayout::Build(const std::vector<Canvas*>& canvases, float screenWidth, fl
             xf = {o.x, o.y, k, -k};
         }
         scrollDepth = 0;
+        currentCanvas = canvas;
         Emit(host, PartsOf(host), local, xf, screen, true);
     }
 }
@@ -146,6 +147,7 @@ void UiLayout::Emit(SceneObject& object, const UiParts& parts, const Rect& local
     node.screen = screen;
     node.clip = clip;
     node.pixelsPerUnit = ppu;
+    node.canvas = currentCanvas;
     if (!root && !(object.LocalRotation() == Quaternion::Identity())) node.rotation = object.LocalEulerAngles().z;
     nodes.push_back(node);
 

@@ -23,6 +23,7 @@ struct UiNode {
     Rect clip;                      // window pixels
     Vector2 pixelsPerUnit{1, 1};    // of the object's own content (text size, corner radius)
     float rotation = 0.0f;          // degrees about the forward axis, counter-clockwise on screen
+    const Canvas* canvas = nullptr;  // the root canvas it is drawn in
 };
 
 using WorldToScreen = std::function<bool(const Vector3& world, Vector2& screenPixels)>;
@@ -53,6 +54,7 @@ private:
     static constexpr int MaxScrollDepth = 16;
     ScrollView* scrollStack[MaxScrollDepth] = {};
     int scrollDepth = 0;
+    const Canvas* currentCanvas = nullptr;
 };
 
 }  // namespace Engine

@@ -697,6 +697,20 @@ void UiPainter::BuildFrame(const std::vector<UiNode>& nodes, const FrameInput& i
             else if (c->Kind() == UiKind::Text) m.DrawText(node, *static_cast<const Text*>(c));
         }
     }
+    if (input.showFocus && input.focusRect.width > 0 && input.focusRect.height > 0) {
+        // Drawn over everything, in the whole window: a dark rim under a bright ring that
+        // breathes gently, so it reads on light and dark buttons alike.
+        m.dl->PopClipRect();
+        m.dl->PushClipRect({0, 0}, {io.DisplaySize.x, io.DisplaySize.y}, false);
+        const Rect& r = input.focusRect;
+        const float unit = std::fmax(1.0f, io.DisplaySize.y / 720.0f);
+        const float gap = 5.0f * unit, thick = 3.0f * unit;
+        const float rounding = std::fmax(0.0f, input.focusRadius) + gap;
+        const float pulse = 0.75f + 0.25f * static_cast<float>(std::cos(input.time * 4.0));
+        const ImVec2 a{r.x - gap, r.y - gap}, b{r.XMax() + gap, r.YMax() + gap};
+        m.dl->AddRect(a, b, Pack(Color{0.04f, 0.1f, 0.07f, 0.85f}), rounding, 0, thick + 3.0f * unit);
+        m.dl->AddRect(a, b, Pack(Color{1.0f, 0.86f, 0.42f, pulse}), rounding, 0, thick);
+    }
     m.dl->PopClipRect();
     ImGui::Render();
     const ImDrawData* data = ImGui::GetDrawData();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/math/Vector2.h"
+#include "engine/ui/Rect.h"
 #include "engine/ui/UiFrameStats.h"
 #include "engine/ui/UiLayout.h"
 
@@ -34,6 +35,10 @@ public:
         double time = 0;                 // unscaled seconds, for the caret's blink
         const Text* caretText = nullptr;  // the focused input field's label
         ResourceStore* resources = nullptr;
+        // The keyboard's focus: a ring around this rectangle (window pixels).
+        bool showFocus = false;
+        Rect focusRect;
+        float focusRadius = 0;  // pixels, of the focused widget's corners
     };
     // Builds the draw lists of one frame; allocates nothing once the lists have grown.
     void BuildFrame(const std::vector<UiNode>& nodes, const FrameInput& input);

@@ -4,6 +4,7 @@
 
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneObject.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/IBeginDragHandler.h"
 #include "engine/ui/IDragHandler.h"
@@ -12,9 +13,12 @@
 #include "engine/ui/IPointerDownHandler.h"
 #include "engine/ui/IPointerUpHandler.h"
 #include "engine/ui/IScrollHandler.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/NavigationScope.h"
 #include "engine/ui/PointerEventData.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Slider.h"
 #include "engine/ui/UiLayout.h"
 #include "engine/ui/UiPainter.h"
 
@@ -92,6 +96,7 @@ UiSystem::UiSystem(Runtime& runtime_, Options options_)
     canvases.reserve(16);
     drawOrder.reserve(16);
     pointers.reserve(4);
+    focusables.reserve(32);
     // Canvases that were enabled before this system was added.
     for (Canvas* c : runtime.FindObjectsOfType<Canvas>())
         if (c->IsActiveAndEnabled()) RegisterCanvas(*c);
@@ -120,6 +125,8 @@ void UiSystem::RenderOverlay(int drawableWidth, int drawableHeight) {
 
 void UiSystem::BuildFrame(int width, int height) {
     LayoutNow();
+    RefreshFocusNow();
+    UpdateHover();
     UiPainter::FrameInput input;
     input.width = width;
     input.height = height;
@@ -128,6 +135,11 @@ void UiSystem::BuildFrame(int width, int height) {
     const InputField* field = focusedField.Get();
     input.caretText = field && field->IsFocused() ? field->TextComponent.Get() : nullptr;
     input.resources = &runtime.Resources();
+    if (const int i = FocusIndex(); ShowFocus && i >= 0) {
+        input.showFocus = true;
+        input.focusRect = focusables[static_cast<size_t>(i)].screen;
+        input.focusRadius = focusables[static_cast<size_t>(i)].cornerRadius;
+    }
     painter->BuildFrame(layout->Nodes(), input);
 }
 
@@ -226,6 +238,22 @@ bool UiSystem::PointerDown(int pointerId, Vector2 position, MouseButton button) 
     data.Position = data.PressPosition = position;
     data.PressedWidget = hit;
 
+    if (pointerId == 0) {
+        mousePosition = position;
+        mouseKnown = true;
+    }
+    // The widget clicked with the mouse takes the keyboard's focus too.
+    if (hit) {
+        CollectFocusables();
+        for (SceneObject* o = hit; o; o = o->Parent()) {
+            auto it = std::find_if(focusables.begin(), focusables.end(), [o](const Focusable& f) { return f.object == o; });
+            if (it != focusables.end()) {
+                SetFocus(o);
+                break;
+            }
+        }
+    }
+
     SceneObject* downTarget = HandlerOf<IPointerDownHandler>(hit);
     Execute<IPointerDownHandler>(runtime, downTarget, "OnPointerDown",
                                  [&](IPointerDownHandler& h) { h.OnPointerDown(data); });
@@ -245,6 +273,10 @@ bool UiSystem::PointerDown(int pointerId, Vector2 position, MouseButton button) 
 }
 
 void UiSystem::PointerMove(int pointerId, Vector2 position) {
+    if (pointerId == 0) {
+        mousePosition = position;
+        mouseKnown = true;
+    }
     Pointer* found = FindPointer(pointerId);
     if (!found) {
         // Hovering: only the position matters, for the next press.
@@ -378,6 +410,251 @@ void UiSystem::SimulateClick(SceneObject& widget) {
     if (IsSimulatedHeld(widget)) return;
     SimulatePointerHold(widget, true);
     SimulatePointerHold(widget, false);
+}
+
+// ---- Focus ----
+
+namespace {
+
+// What one laid-out object offers the focus search.
+struct NodeRole {
+    bool focusable = false;
+    bool blocker = false;  // catches the pointer over the whole screen
+    NavigationScope* scope = nullptr;
+    float cornerRadius = 0;  // canvas units, of the button's own image
+};
+
+NodeRole RoleOf(const SceneObject& object, const Rect& drawn, float screenWidth, float screenHeight) {
+    NodeRole role;
+    for (size_t i = 0; i < object.ComponentCount(); ++i) {
+        auto* u = dynamic_cast<UiBehaviour*>(object.ComponentAt(i));
+        if (!u || u->IsDestroyed() || !u->Enabled()) continue;
+        switch (u->Kind()) {
+            case UiKind::Button: {
+                const auto* b = static_cast<const Button*>(u);
+                if (b->Interactable() && b->Navigable) role.focusable = true;
+                if (const auto* image = dynamic_cast<const Image*>(b->ResolvedTargetGraphic())) role.cornerRadius = image->CornerRadius;
+                break;
+            }
+            case UiKind::Slider:
+                if (static_cast<const Slider*>(u)->Interactable) role.focusable = true;
+                break;
+            case UiKind::Image:
+            case UiKind::Text:
+                if (static_cast<const Graphic*>(u)->RaycastTarget && drawn.x <= 0.5f && drawn.y <= 0.5f &&
+                    drawn.XMax() >= screenWidth - 0.5f && drawn.YMax() >= screenHeight - 0.5f)
+                    role.blocker = true;
+                break;
+            case UiKind::NavigationScope: role.scope = static_cast<NavigationScope*>(u); break;
+            default: break;
+        }
+    }
+    return role;
+}
+
+NavigationScope* ScopeAround(SceneObject* object) {
+    for (SceneObject* o = object; o; o = o->Parent())
+        if (auto* scope = o->GetComponent<NavigationScope>(); scope && scope->Enabled() && !scope->IsDestroyed()) return scope;
+    return nullptr;
+}
+
+bool IsInside(const SceneObject* object, const SceneObject* root) {
+    for (const SceneObject* o = object; o; o = o->Parent())
+        if (o == root) return true;
+    return false;
+}
+
+}  // namespace
+
+void UiSystem::CollectFocusables() {
+    focusables.clear();
+    frontScope.Reset();
+    keysBlocked = false;
+    const std::vector<UiNode>& nodes = layout->Nodes();
+    const float w = static_cast<float>(screenWidth), h = static_cast<float>(screenHeight);
+    SceneObject* settledBy = nullptr;
+    NavigationScope* scope = nullptr;
+    // From the top of the screen down; the widgets found are in reverse drawing order here.
+    for (size_t i = nodes.size(); i-- > 0;) {
+        const UiNode& n = nodes[i];
+        SceneObject& o = *n.object;
+        if (o.IsDestroyed() || !o.ActiveInHierarchy() || !n.canvas || n.canvas->Mode != RenderMode::ScreenSpace) continue;
+        const Rect drawn = Rect::Intersection(n.screen, n.clip);
+        const NodeRole role = RoleOf(o, drawn, w, h);
+        const bool navigable = n.canvas->KeyboardNavigation;
+        if (navigable && role.focusable && drawn.width > 0 && drawn.height > 0)
+            focusables.push_back({&o, n.canvas, n.screen, role.cornerRadius * n.pixelsPerUnit.x});
+        if (navigable && role.scope) {
+            scope = role.scope;
+            break;
+        }
+        if (role.blocker) {
+            settledBy = &o;
+            keysBlocked = true;
+            break;
+        }
+    }
+    if (!scope) scope = ScopeAround(settledBy ? settledBy : focusables.empty() ? nullptr : focusables.front().object);
+    if (scope) {
+        const SceneObject* root = &scope->Host();
+        std::erase_if(focusables, [root](const Focusable& f) { return !IsInside(f.object, root); });
+        frontScope = Ref<NavigationScope>(scope);
+    } else if (!focusables.empty()) {
+        const Canvas* top = focusables.front().canvas;
+        std::erase_if(focusables, [top](const Focusable& f) { return f.canvas != top; });
+    }
+    std::reverse(focusables.begin(), focusables.end());
+}
+
+int UiSystem::FocusIndex() const {
+    const SceneObject* f = focused.Get();
+    if (!f) return -1;
+    for (size_t i = 0; i < focusables.size(); ++i)
+        if (focusables[i].object == f) return static_cast<int>(i);
+    return -1;
+}
+
+void UiSystem::SetFocus(SceneObject* object) {
+    if (focused.Get() != object) focused = Ref<SceneObject>(object);
+    if (NavigationScope* scope = frontScope.Get(); object && scope && scope->LastFocus.Get() != object)
+        scope->LastFocus = Ref<SceneObject>(object);
+}
+
+void UiSystem::RefreshFocus() {
+    LayoutNow();
+    RefreshFocusNow();
+}
+
+void UiSystem::RefreshFocusNow() {
+    CollectFocusables();
+    if (FocusIndex() >= 0) return;
+    auto candidate = [this](SceneObject* o) {
+        return o && std::any_of(focusables.begin(), focusables.end(), [o](const Focusable& f) { return f.object == o; });
+    };
+    SceneObject* next = nullptr;
+    if (NavigationScope* scope = frontScope.Get()) {
+        if (candidate(scope->LastFocus.Get())) next = scope->LastFocus.Get();
+        else if (Button* b = scope->DefaultButton.Get(); b && candidate(&b->Host())) next = &b->Host();
+    }
+    if (!next && !focusables.empty()) next = focusables.front().object;
+    SetFocus(next);
+}
+
+void UiSystem::UpdateHover() {
+    Button* now = nullptr;
+    if (mouseKnown)
+        if (SceneObject* hit = layout->Raycast(mousePosition))
+            if (SceneObject* target = HandlerOf<IPointerClickHandler>(hit)) now = target->GetComponent<Button>();
+    Button* before = hovered.Get();
+    if (now == before) return;
+    hovered = Ref<Button>(now);
+    // The tints were laid on in this frame's layout; these two change now, not a frame late.
+    for (Button* b : {before, now}) {
+        if (!b) continue;
+        b->SetHighlighted(b == now);
+        if (Graphic* g = b->ResolvedTargetGraphic()) g->SetTint(b->CurrentTint());
+    }
+}
+
+bool UiSystem::InFront() const { return keysBlocked || frontScope; }
+
+SceneObject* UiSystem::FocusedWidget() const { return focused.Get(); }
+NavigationScope* UiSystem::FrontScope() const { return frontScope.Get(); }
+Button* UiSystem::HoveredButton() const { return hovered.Get(); }
+
+bool UiSystem::SetFocusedWidget(SceneObject* widget) {
+    LayoutNow();
+    CollectFocusables();
+    if (!widget || std::none_of(focusables.begin(), focusables.end(), [widget](const Focusable& f) { return f.object == widget; }))
+        return false;
+    SetFocus(widget);
+    return true;
+}
+
+bool UiSystem::MoveFocus(float dx, float dy) {
+    const int from = FocusIndex();
+    if (from < 0) return false;
+    const Vector2 origin = focusables[static_cast<size_t>(from)].screen.Center();
+    int best = -1;
+    float bestScore = 0;
+    for (size_t i = 0; i < focusables.size(); ++i) {
+        if (static_cast<int>(i) == from) continue;
+        const Vector2 d = focusables[i].screen.Center() - origin;
+        const float along = d.x * dx + d.y * dy;
+        if (along <= 1.0f) continue;
+        // Straight ahead is preferred to nearer widgets off to the side.
+        const float across = std::fabs(d.x * dy - d.y * dx);
+        const float score = along + 2.0f * across;
+        if (best < 0 || score < bestScore) {
+            best = static_cast<int>(i);
+            bestScore = score;
+        }
+    }
+    if (best < 0) return false;
+    SetFocus(focusables[static_cast<size_t>(best)].object);
+    return true;
+}
+
+bool UiSystem::StepSlider(UiNavigation command) {
+    SceneObject* f = focused.Get();
+    Slider* slider = f ? f->GetComponent<Slider>() : nullptr;
+    if (!slider || !slider->IsActiveAndEnabled() || !slider->Interactable) return false;
+    const bool horizontal = slider->Direction == SliderDirection::LeftToRight || slider->Direction == SliderDirection::RightToLeft;
+    int sign = 0;
+    if (horizontal && command == UiNavigation::Right) sign = 1;
+    if (horizontal && command == UiNavigation::Left) sign = -1;
+    if (!horizontal && command == UiNavigation::Up) sign = 1;
+    if (!horizontal && command == UiNavigation::Down) sign = -1;
+    if (sign == 0) return false;
+    if (slider->Direction == SliderDirection::RightToLeft || slider->Direction == SliderDirection::TopToBottom) sign = -sign;
+    const float range = slider->MaxValue() - slider->MinValue();
+    float step = range / 10.0f;
+    if (slider->WholeNumbers) step = std::fmax(1.0f, std::nearbyint(step));
+    slider->SetValue(slider->Value() + static_cast<float>(sign) * step);
+    return true;
+}
+
+bool UiSystem::Navigate(UiNavigation command) {
+    if (IsEditingText()) return false;
+    RefreshFocus();
+    switch (command) {
+        case UiNavigation::Up:
+        case UiNavigation::Down:
+        case UiNavigation::Left:
+        case UiNavigation::Right:
+            if (StepSlider(command)) return true;
+            return MoveFocus(command == UiNavigation::Left ? -1.0f : command == UiNavigation::Right ? 1.0f : 0.0f,
+                             command == UiNavigation::Up ? -1.0f : command == UiNavigation::Down ? 1.0f : 0.0f);
+        case UiNavigation::Next:
+        case UiNavigation::Previous: {
+            const int n = static_cast<int>(focusables.size());
+            if (n < 2) return false;
+            const int from = std::max(0, FocusIndex());
+            const int to = (from + (command == UiNavigation::Next ? 1 : n - 1)) % n;
+            SetFocus(focusables[static_cast<size_t>(to)].object);
+            return true;
+        }
+        case UiNavigation::Submit: {
+            SceneObject* f = focused.Get();
+            Button* button = f ? f->GetComponent<Button>() : nullptr;
+            if (!button || FocusIndex() < 0) return InFront();
+            SimulateClick(*f);
+            return true;
+        }
+        case UiNavigation::Cancel: {
+            NavigationScope* scope = frontScope.Get();
+            if (!scope) return InFront();
+            if (Button* back = scope->BackButton.Get(); back && back->Interactable() && back->IsActiveAndEnabled()) {
+                SimulateClick(back->Host());
+                return true;
+            }
+            if (scope->OnBack.ListenerCount() == 0) return true;
+            const Ref<NavigationScope> keep(scope);
+            runtime.Guard(*scope, "OnBack", [&] { scope->OnBack.Invoke(); });
+            return true;
+        }
+    }
+    return false;
 }
 
 // ---- Text entry ----

@@ -11,12 +11,16 @@
 #include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
 #include "engine/render/IOverlayRenderer.h"
+#include "engine/ui/Rect.h"
 #include "engine/ui/UiFrameStats.h"
+#include "engine/ui/UiNavigation.h"
 
 namespace Engine {
 
 class Canvas;
+class Button;
 class InputField;
+class NavigationScope;
 class Runtime;
 class SceneObject;
 class UiLayout;
@@ -92,6 +96,35 @@ public:
     // Press and release at once: a click.
     void SimulateClick(SceneObject& widget);
 
+    // ---- Focus: the keyboard and the gamepad on a desktop ----
+    // The focus lies on one interactable button or slider of the panel in front, found from the
+    // top of the screen down: the frontmost active NavigationScope takes the focus for the
+    // widgets inside it; else the topmost screen-space canvas (with KeyboardNavigation) that has
+    // any widget to focus. A full-screen graphic that catches the pointer (the loading overlay,
+    // an advertisement's backdrop) ends the search: what lies under it gets no keys, as it gets
+    // no pointer. The focus starts on the scope's DefaultButton (or on what it last had), else on
+    // the first widget in the hierarchy's order, and is drawn as a ring.
+    //
+    // Up/Down/Left/Right move it to the nearest widget that way (a focused slider takes the
+    // arrows along its own axis and steps its value by a tenth); Next/Previous go round in the
+    // hierarchy's order; Submit clicks the focused button as a pointer would; Cancel clicks the
+    // scope's BackButton or runs its OnBack. True when the command did something, and for
+    // Submit and Cancel also when a panel or a cover in front took them without a use (so that
+    // Escape under an advertisement does not also leave the match).
+    bool Navigate(UiNavigation command);
+    // The focused widget's object, as of the last drawn frame or command (null: none).
+    SceneObject* FocusedWidget() const;
+    // Moves the focus to `widget` when it can take it now; false otherwise.
+    bool SetFocusedWidget(SceneObject* widget);
+    // The panel whose widgets the focus lies among, or null.
+    NavigationScope* FrontScope() const;
+    // The button under the mouse (drawn highlighted), or null.
+    Button* HoveredButton() const;
+    // Lays out and brings the focus up to date with what is on screen now (each drawn frame
+    // does this).
+    void RefreshFocus();
+    bool ShowFocus = true;
+
     // ---- Text entry ----
     // The focused input field gets typed text and the editing keys (Backspace, Return / Enter,
     // Escape); KeyDown returns true when the field took the key.
@@ -128,6 +161,20 @@ private:
     void EndPress(Pointer& p, bool allowClick);
     void BuildFrame(int width, int height);
     void SortCanvases();
+    struct Focusable {
+        SceneObject* object = nullptr;
+        const Canvas* canvas = nullptr;
+        Rect screen;
+        float cornerRadius = 0;  // pixels
+    };
+    void CollectFocusables();
+    int FocusIndex() const;
+    void SetFocus(SceneObject* object);
+    void UpdateHover();
+    bool MoveFocus(float dx, float dy);
+    bool StepSlider(UiNavigation command);
+    bool InFront() const;
+    void RefreshFocusNow();  // on this frame's layout
 
     Runtime& runtime;
     Options options;
@@ -143,6 +190,14 @@ private:
     int nextSimulatedPointer = -2;
     Ref<SceneObject> selected;
     Ref<InputField> focusedField;
+    // Navigation.
+    std::vector<Focusable> focusables;  // of the panel in front, in hierarchy order
+    Ref<NavigationScope> frontScope;
+    bool keysBlocked = false;  // a full-screen cover settled the last search
+    Ref<SceneObject> focused;
+    Ref<Button> hovered;
+    Vector2 mousePosition;
+    bool mouseKnown = false;
 };
 
 }  // namespace Engine

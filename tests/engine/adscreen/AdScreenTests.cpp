@@ -216,6 +216,43 @@ TEST_F(AdScreenTest, TheBackdropBlocksEveryWidgetUnderIt) {
     EXPECT_EQ(plays, 6);
 }
 
+TEST_F(AdScreenTest, KeysReachNothingUnderTheAdvertisementAndCloseItOnceItMayBeClosed) {
+    SceneObject& game = t.runtime.CreateObject("GameCanvas");
+    game.AddComponent<RectTransform>();
+    game.AddComponent<Canvas>()->SortOrder = 500;
+    SceneObject& play = t.runtime.CreateObject("PlayButton", &game);
+    play.AddComponent<RectTransform>()->Place({0.5f, 0.5f}, {0, 0}, {200, 80});
+    play.AddComponent<Image>();
+    int plays = 0;
+    play.AddComponent<Button>()->OnClick.AddListener([&] { ++plays; });
+    EXPECT_TRUE(ui.Navigate(UiNavigation::Submit));
+    EXPECT_EQ(plays, 1);
+
+    ASSERT_NO_FATAL_FAILURE(ShowAd(t, ads));
+    // During the countdown every key is swallowed: nothing beneath is pressed, the poster (the
+    // advertiser's page) is never focused, the advertisement stays.
+    for (UiNavigation k : {UiNavigation::Down, UiNavigation::Next, UiNavigation::Submit, UiNavigation::Cancel})
+        ui.Navigate(k);
+    EXPECT_TRUE(ui.Navigate(UiNavigation::Cancel)) << "taken, so Escape does not also leave a match";
+    EXPECT_EQ(ui.FocusedWidget(), nullptr);
+    t.Frames(1);
+    EXPECT_EQ(plays, 1);
+    EXPECT_EQ(events.Count("clicked"), 0u);
+    EXPECT_TRUE(ScreenShown());
+
+    Seconds(2.1);
+    ASSERT_TRUE(CloseButtonShown());
+    ui.RefreshFocus();
+    EXPECT_EQ(ui.FocusedWidget(), &screen.CloseButton()->Host());
+    EXPECT_TRUE(ui.Navigate(UiNavigation::Cancel));
+    t.Frames(1);
+    EXPECT_FALSE(ScreenShown());
+    EXPECT_EQ(events.Count("hidden"), 1u);
+    EXPECT_EQ(plays, 1);
+    ui.RefreshFocus();
+    EXPECT_EQ(ui.FocusedWidget(), &play) << "the game has the keys again";
+}
+
 TEST(AdScreenAttach, NeedsTheAdvertisingProviderAndTheUiAndAttachesOnce) {
     {
         Testing::TestRuntime t;
