@@ -76,4 +76,12 @@ DateTime SystemClock::Now() const {
                      subTicks, offsetMinutes);
 }
 
+void FakeClock::Advance(double seconds) {
+    constexpr int64_t ticksPerMinute = DateTime::TicksPerSecond * 60;
+    const int64_t utc = now.Ticks() - now.OffsetMinutes() * ticksPerMinute +
+                        static_cast<int64_t>(seconds * DateTime::TicksPerSecond);
+    const int offset = zone.OffsetMinutesAtUtc(utc);
+    now = DateTime(utc + offset * ticksPerMinute, offset);
+}
+
 }  // namespace Engine

@@ -1,6 +1,9 @@
 #pragma once
 #include <compare>
 #include <cstdint>
+#include <optional>
+
+#include "engine/core/TimeZone.h"
 
 namespace Engine {
 
@@ -48,29 +51,38 @@ private:
     int offset = 0;
 };
 
-// Where local date and time come from; tests put in a fake one.
+// Where local date and time come from; tests put in a fake one. The zone is the one the
+// clock's local times belong to: stored times are read back into it, and a date some days
+// ahead takes its offset from it.
 class IClock {
 public:
     virtual ~IClock() = default;
     virtual DateTime Now() const = 0;
+    virtual TimeZone Zone() const = 0;
 };
 
 // The machine's clock and time zone.
 class SystemClock final : public IClock {
 public:
     DateTime Now() const override;
+    TimeZone Zone() const override { return TimeZone::System(); }
 };
 
-// A clock that only moves when told to.
+// A clock that only moves when told to. Its zone is a fixed one at the start's offset unless
+// one is given (the machine's, to follow its daylight-saving changes).
 class FakeClock final : public IClock {
 public:
-    explicit FakeClock(DateTime start) : now(start) {}
+    explicit FakeClock(DateTime start, std::optional<TimeZone> zone = std::nullopt)
+        : now(start), zone(zone.value_or(TimeZone::Fixed(start.OffsetMinutes()))) {}
     DateTime Now() const override { return now; }
+    TimeZone Zone() const override { return zone; }
     void Set(DateTime value) { now = value; }
-    void Advance(double seconds) { now = now.AddSeconds(seconds); }
+    // Moves on by elapsed time; the local reading takes the zone's offset at the new moment.
+    void Advance(double seconds);
 
 private:
     DateTime now;
+    TimeZone zone;
 };
 
 }  // namespace Engine

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/platform/TimeZone.h"
+#include "engine/core/TimeZone.h"
 #include "engine/platform/XmlElementReader.h"
 
 namespace pugi {

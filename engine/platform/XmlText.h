@@ -5,7 +5,7 @@
 
 #include "engine/core/DateTime.h"
 #include "engine/core/Exceptions.h"
-#include "engine/platform/TimeZone.h"
+#include "engine/core/TimeZone.h"
 
 namespace Engine {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "DailyQuests/DailyQuest.h"
+#include "DailyQuests/MakeFragsQuest.h"
 #include "Events/EventManager.h"
 #include "support/TestSupport.h"
 
@@ -130,11 +130,9 @@ TEST_F(EventManagerTest, AComponentDestroyedWithItsSceneIsNotCalledInTheNextMatc
     EXPECT_EQ(event.ListenerCount(), 1u);
 }
 
-class NamedQuest : public DailyQuests::DailyQuest {};
-
 TEST_F(EventManagerTest, CompletingADailyQuestLogsItsNameOnce) {
     Testing::LogCapture log;
-    NamedQuest quest;
+    DailyQuests::MakeFragsQuest quest;
     quest.Name = "MakeFrags";
     quest.TargetValue = 2;
     quest.IncreaseCurrentValue(1);

@@ -1,4 +1,4 @@
-#include "engine/platform/TimeZone.h"
+#include "engine/core/TimeZone.h"
 
 #include <ctime>
 
