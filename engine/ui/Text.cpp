@@ -10,6 +10,8 @@ void Text::VisitFields(FieldVisitor& v) {
     v("Bold", Bold);
     v("Wrap", Wrap);
     v("LineSpacing", LineSpacing);
+    v("OutlineColor", OutlineColor);
+    v("OutlineWidth", OutlineWidth);
 }
 
 THICKET_COMPONENT(Text)

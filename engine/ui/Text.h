@@ -25,6 +25,10 @@ public:
     bool Wrap = true;
     // Line height as a multiple of FontSize.
     float LineSpacing = 1.0f;
+    // An edge drawn around every glyph, so a label stays readable over any background (names
+    // over the arena); alpha 0 draws none. The width is in canvas units, at least one pixel.
+    Engine::Color OutlineColor = Engine::Color::Clear();
+    float OutlineWidth = 1.0f;
 
     void VisitFields(FieldVisitor& v) override;
 

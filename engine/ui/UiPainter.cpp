@@ -535,6 +535,12 @@ struct UiPainter::Impl {
         ImFont* font = Pick(size, text.Bold);
         if (!font) return;
         const ImU32 col = Pack(colour);
+        Color edge = text.OutlineColor;
+        edge.a *= colour.a;
+        const bool outline = edge.a > 0.0f;
+        const ImU32 outlineCol = Pack(edge);
+        const float outlineWidth =
+            std::fmax(1.0f, std::round(std::isfinite(text.OutlineWidth) ? text.OutlineWidth * node.pixelsPerUnit.y : 1.0f));
         const Rect& r = node.screen;
         const float scale = size / font->FontSize;
         const bool wrap = text.Wrap && r.width > 0;
@@ -581,7 +587,16 @@ struct UiPainter::Impl {
             line.width = font->CalcTextSizeA(size, FLT_MAX, 0.0f, line.begin, line.end).x;
             const float x = r.x + (r.width - line.width) * fx;
             if (line.begin < line.end) {
-                dl->AddText(font, size, {std::floor(x + 0.5f), std::floor(y + 0.5f)}, col, line.begin, line.end);
+                const ImVec2 at{std::floor(x + 0.5f), std::floor(y + 0.5f)};
+                if (outline) {
+                    // Eight copies around the glyphs: an even edge, also on thin strokes.
+                    static constexpr float Ring[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0},
+                                                         {1, 0},   {-1, 1}, {0, 1},  {1, 1}};
+                    for (const auto& d : Ring)
+                        dl->AddText(font, size, {at.x + d[0] * outlineWidth, at.y + d[1] * outlineWidth}, outlineCol,
+                                    line.begin, line.end);
+                }
+                dl->AddText(font, size, at, col, line.begin, line.end);
                 for (const char* q = line.begin; q < line.end;) {
                     unsigned int c = 0;
                     q += ImTextCharFromUtf8(&c, q, line.end);

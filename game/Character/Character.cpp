@@ -16,6 +16,7 @@
 #include "Events/EventManager.h"
 #include "Interface/IDamageable.h"
 #include "Perks/BotPerkSelectionLogic.h"
+#include "UI/CanvasAboveCharacter.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/navigation/NavMeshAgent.h"
@@ -40,6 +41,7 @@ void Character::SetMaxHealth(int newHealth) {
 
 void Character::Awake() {
     Collider = GetComponent<Engine::Collider>();
+    CanvasAboveCharacter = Host().GetComponentInChildren<UI::CanvasAboveCharacter>(true);
     CharacterFx = GetComponent<Development::Character::CharacterFx>();
     PlayerInfo = GetComponent<Development::Character::PlayerInfo>();
     Score = GetComponent<Development::Character::Score>();
@@ -81,6 +83,7 @@ void Character::Die(Interface::IDamageable* damageable) {
     IsDead = true;
     // Every listener runs while the character is still active and in place.
     Events::EventManager::OnCharacterDead.Invoke(this, damageable);
+    if (CanvasAboveCharacter) CanvasAboveCharacter->SetCanvasState(false);
     SetActive(false);
 }
 
@@ -94,12 +97,15 @@ void Character::AddImmunity(Weapons::DamageType type) {
 
 void Character::RemoveImmunity(Weapons::DamageType type) { std::erase(ImmunityList, type); }
 
-// The overhead canvas follows the state here once it exists.
-void Character::SetActive(bool state) { Host().SetActive(state); }
+void Character::SetActive(bool state) {
+    Host().SetActive(state);
+    if (CanvasAboveCharacter) CanvasAboveCharacter->SetCanvasState(state);
+}
 
 void Character::SetRendererState(bool state) {
     for (auto& r : Renderers)
         if (r) r->SetEnabled(state);
+    if (CanvasAboveCharacter) CanvasAboveCharacter->SetCanvasState(state);
 }
 
 void Character::Respawn(Engine::Vector3 position) {

@@ -15,6 +15,10 @@ class Collider;
 class MeshRenderer;
 }  // namespace Engine
 
+namespace Development::UI {
+class CanvasAboveCharacter;
+}
+
 namespace Development::Character {
 
 class PlayerInfo;
@@ -39,6 +43,8 @@ public:
     bool IsDead = false;
     bool IsPlayer = false;
     Engine::Ref<Engine::Collider> Collider;
+    // The overhead panel, found among the children on creation; it leaves them soon after.
+    Engine::Ref<UI::CanvasAboveCharacter> CanvasAboveCharacter;
     Engine::Ref<Development::Character::CharacterFx> CharacterFx;
     Engine::Ref<Development::Character::Score> Score;
     Engine::Ref<Development::Character::ShootController> ShootController;

@@ -6,6 +6,7 @@
 #include "Managers/GameManager.h"
 #include "Room/Room.h"
 #include "Room/RoomManager.h"
+#include "UI/CanvasAboveCharacter.h"
 #include "Weapons/IWeaponRepository.h"
 #include "Weapons/Weapon.h"
 #include "engine/core/Runtime.h"
@@ -71,7 +72,7 @@ Engine::Routine RespawnManager::Respawn(Character::Character* character, float d
     if (roomManager)
         if (Room* room = roomManager->CurrentRoom(); room && room->IsMatchFinished) co_return;
     target->Respawn(chosen->Position());
-    // The overhead canvas is shown again here once characters carry one.
+    if (target->CanvasAboveCharacter) target->CanvasAboveCharacter->SetCanvasState(true);
 }
 
 Engine::SceneObject* RespawnManager::FindFreeSpawnPoint(const Character::Character& character,

@@ -102,6 +102,21 @@ TEST_F(DrawTest, LongTextWrapsInsideItsRectangleAndBreaksOnNewLines) {
     EXPECT_EQ(ui.LastFrame().Texts, 0);
 }
 
+TEST_F(DrawTest, AnOutlinedTextDrawsItsGlyphsOnceMoreInEachOfEightDirections) {
+    Text& label = Label("Bob 100", canvasObject, 100, 100, 300, 40);
+    t.Frames(1);
+    const UiFrameStats plain = ui.LastFrame();
+    label.OutlineColor = Color{0, 0, 0, 0.8f};
+    t.Frames(1);
+    // The glyph count is what the player reads (once); the quads are nine times as many.
+    EXPECT_EQ(ui.LastFrame().Glyphs, plain.Glyphs);
+    EXPECT_EQ(ui.LastFrame().Vertices, plain.Vertices * 9);
+    // A transparent text takes its edge with it.
+    label.Color.a = 0;
+    t.Frames(1);
+    EXPECT_EQ(ui.LastFrame().Texts, 0);
+}
+
 TEST_F(DrawTest, EveryIconDrawsAndAnUnknownOneIsReportedOnce) {
     SceneObject& o = Panel("Icon", canvasObject, 10, 10, 64, 64);
     Image& image = *o.GetComponent<Image>();
