@@ -10,6 +10,7 @@
 #include "Character/Score.h"
 #include "Events/EventManager.h"
 #include "Room/Room.h"
+#include "Services/Analytics/AnalyticsManager.h"
 #include "Settings/PlayerProfile.h"
 #include "engine/core/Exceptions.h"
 #include "engine/core/Log.h"
@@ -96,7 +97,9 @@ void RewardManager::RewardCharacter(Character::Character& character) {
     const int coins = CountCoinsReward(kills, level, time);
     const int exp = CountExpReward(kills, level);
     profile->IncreaseCoins(Settings::CoinType::Soft, coins);
-    // The soft-currency analytics report of the reward goes here, between coins and exp.
+    // Reported once the coins are in and before the exp moves, as the reward screens expect.
+    if (auto* analytics = Services::Analytics::AnalyticsManager::Instance())
+        analytics->Event_SoftCurrency("reward", Services::Analytics::AnalyticsManager::ItemBattleFinish, coins);
     profile->IncreaseExp(exp);
     Engine::Debug::Log("<color=green>EXP:" + std::to_string(exp) + "; Coins:" + std::to_string(coins) + "</color>");
 }
