@@ -6,6 +6,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/core/Ref.h"
+#include "engine/core/SceneObject.h"
 
 namespace Development::Ads {
 
@@ -46,8 +47,7 @@ public:
     bool Invoke() const {
         Engine::Object* object = target.Get();
         if (!object || !call) return false;
-        if (const auto* component = dynamic_cast<const Engine::Component*>(object); component && component->IsDestroyed())
-            return false;
+        if (Going(*object)) return false;
         call(*object);
         return true;
     }
@@ -59,6 +59,18 @@ public:
 
 private:
     using Call = std::function<void(Engine::Object&)>;
+
+    // Marked for destruction at the end of this frame: the component, its object or one above it.
+    static bool Going(const Engine::Object& object) {
+        const Engine::SceneObject* node = dynamic_cast<const Engine::SceneObject*>(&object);
+        if (const auto* component = dynamic_cast<const Engine::Component*>(&object)) {
+            if (component->IsDestroyed()) return true;
+            node = &component->Host();
+        }
+        for (; node; node = node->Parent())
+            if (node->IsDestroyed()) return true;
+        return false;
+    }
 
     template <class T, class F>
     static Call Caller(F action) {

@@ -104,6 +104,7 @@ void AnalyticsManager::Report(std::string_view name, bool sendNow) {
 
 void AnalyticsManager::OnMatchStarted(Room::Room* room) {
     finishedRoom.Reset();
+    roomManager.Reset();
     othersAliveAtPlayerDeath = -1;
     SendPlayerBattleStart(room);
 }
@@ -123,8 +124,13 @@ void AnalyticsManager::SendPlayerBattleStart(Room::Room* room) {
     Report("player_battle_start", true);
 }
 
-int AnalyticsManager::OthersAlive(const Character::Character* player) const {
-    const auto* rooms = GetRuntime().FindObjectOfType<Room::RoomManager>(true);
+Room::RoomManager* AnalyticsManager::Rooms() {
+    if (!roomManager) roomManager = Engine::Ref<Room::RoomManager>(GetRuntime().FindObjectOfType<Room::RoomManager>(true));
+    return roomManager.Get();
+}
+
+int AnalyticsManager::OthersAlive(const Character::Character* player) {
+    const Room::RoomManager* rooms = Rooms();
     if (!rooms) return 0;
     int alive = 0;
     for (const auto& ref : rooms->Characters) {
@@ -134,7 +140,7 @@ int AnalyticsManager::OthersAlive(const Character::Character* player) const {
     return alive;
 }
 
-int AnalyticsManager::Place(const Character::Character* player) const {
+int AnalyticsManager::Place(const Character::Character* player) {
     if (player && player->IsDead && othersAliveAtPlayerDeath >= 0) return 1 + othersAliveAtPlayerDeath;
     return 1 + OthersAlive(player);
 }
@@ -142,11 +148,11 @@ int AnalyticsManager::Place(const Character::Character* player) const {
 void AnalyticsManager::OnCharacterDead(Character::Character* character, Interface::IDamageable*) {
     // The place of a fallen player is where it fell, not where the match stands when the
     // screens report it a few seconds later.
-    if (character && character->IsPlayer) othersAliveAtPlayerDeath = OthersAlive(character);
+    if (character && character->IsPlayer && Rooms()) othersAliveAtPlayerDeath = OthersAlive(character);
 }
 
-Character::Character* AnalyticsManager::FindPlayer() const {
-    const auto* rooms = GetRuntime().FindObjectOfType<Room::RoomManager>(true);
+Character::Character* AnalyticsManager::FindPlayer() {
+    const Room::RoomManager* rooms = Rooms();
     if (!rooms) return nullptr;
     for (const auto& ref : rooms->Characters)
         if (Character::Character* c = ref.Get(); c && c->IsPlayer) return c;

@@ -16,7 +16,8 @@ class GameManager;
 }
 namespace Development::Room {
 class Room;
-}
+class RoomManager;
+}  // namespace Development::Room
 namespace Development::Settings {
 class PlayerProfile;
 enum class CoinType : int;
@@ -79,7 +80,7 @@ public:
     static std::string SkillName(std::string_view perkName);
     // 1 + the characters other than `player` of the room's list alive now, or, once the player
     // has died in this match, alive when it died.
-    int Place(const Character::Character* player) const;
+    int Place(const Character::Character* player);
 
     void Awake() override;
     void OnDestroy() override;
@@ -93,8 +94,9 @@ private:
     void Currency(const char* eventName, const std::string& category, const std::string& itemId, int value);
     void VideoAds(const char* eventName, const std::string& adType, const std::string& placement,
                   const std::string& result, std::string connection);
-    int OthersAlive(const Character::Character* player) const;
-    Character::Character* FindPlayer() const;
+    int OthersAlive(const Character::Character* player);
+    Character::Character* FindPlayer();
+    Room::RoomManager* Rooms();
 
     void OnMatchStarted(Room::Room* room);
     void OnMatchFinished(Room::Room* room, Character::Character* winner);
@@ -104,6 +106,7 @@ private:
     Engine::AnalyticsParameters eventParams;  // filled, reported, cleared: one event at a time
     Engine::Ref<Settings::PlayerProfile> playerProfile;
     Engine::Ref<Managers::GameManager> gameManager;
+    Engine::Ref<Room::RoomManager> roomManager;  // of the match being played
     Engine::Ref<Room::Room> finishedRoom;  // the match whose finish has been reported
     int othersAliveAtPlayerDeath = -1;     // -1 while the player has not died in this match
     bool registered = false;
