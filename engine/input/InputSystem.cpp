@@ -315,24 +315,6 @@ bool InputSystem::GetButtonDown(std::string_view action) const {
     const ButtonAction* a = FindButton(action);
     return a && a->state.pressed;
 }
-void InputSystem::ConsumeButtonDown(std::string_view action) {
-    const ButtonAction* used = FindButton(action);
-    if (!used) return;
-    const auto shares = [](const std::vector<int>& a, const std::vector<int>& b) {
-        for (int x : a)
-            for (int y : b)
-                if (x == y) return true;
-        return false;
-    };
-    const ResolvedButton& s = used->sources;
-    for (ButtonAction& other : buttonActions) {
-        const ResolvedButton& o = other.sources;
-        if (&other == used || shares(s.keys, o.keys) || shares(s.mouse, o.mouse) || shares(s.buttons, o.buttons) ||
-            shares(s.axes, o.axes))
-            other.state.pressed = false;
-    }
-}
-
 bool InputSystem::GetButtonUp(std::string_view action) const {
     const ButtonAction* a = FindButton(action);
     return a && a->state.released;

@@ -54,10 +54,6 @@ public:
     // x right, y up, length at most 1.
     Vector2 GetAxis2D(std::string_view action) const;
     bool HasAction(std::string_view action) const;
-    // Uses up this frame's press of `action` and of every action that shares one of its keys,
-    // mouse buttons or gamepad buttons: their GetButtonDown reads false for the rest of the
-    // frame. A panel that closes on Escape keeps the same press from also leaving the match.
-    void ConsumeButtonDown(std::string_view action);
 
     // ---- Keyboard (key names as SDL names them, case ignored) ----
     bool GetKey(std::string_view key) const;

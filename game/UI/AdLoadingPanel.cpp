@@ -3,8 +3,8 @@
 #include "Ads/AdPlacements.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
-#include "engine/input/InputSystem.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/NavigationScope.h"
 #include "engine/ui/Text.h"
 
 namespace Development::UI {
@@ -17,6 +17,19 @@ void AdLoadingPanel::Awake() {
     if (!CloseAdButton)
         Engine::Debug::LogError("Нет кнопки закрытия у панели ожидания рекламы '" + Host().Name() +
                                 "': the player can close it only with Escape or the gamepad's B");
+    EnsureNavigationScope();
+}
+
+// In front of the screen that opened it, the panel takes Escape and B: they press its close
+// button (so the features listening to that button hear of it), or close it when it has none.
+void AdLoadingPanel::EnsureNavigationScope() {
+    auto* scope = Host().GetComponent<Engine::NavigationScope>();
+    if (!scope) {
+        scope = Host().AddComponent<Engine::NavigationScope>();
+        scope->BackButton = CloseAdButton;
+        scope->DefaultButton = CloseAdButton;
+    }
+    if (!scope->BackButton) scope->OnBack.AddListener(this, &AdLoadingPanel::HidePanel);
 }
 
 void AdLoadingPanel::SetActive(bool active, Ads::WeakAction rewardAction) {
@@ -70,15 +83,6 @@ void AdLoadingPanel::Update() {
         // The advertisement covers the panel; the wait starts again when it closes.
         waitingSince = Now();
         if (noteShown) SetNote(false);
-        return;
-    }
-    if (auto* input = GetRuntime().GetSystem<Engine::InputSystem>();
-        input && input->HasAction(BackAction) && input->GetButtonDown(BackAction)) {
-        input->ConsumeButtonDown(BackAction);
-        // As the close button would: the features that listen to it hear of it too.
-        if (CloseAdButton && CloseAdButton->Interactable() && CloseAdButton->IsActiveAndEnabled())
-            CloseAdButton->Click();
-        if (IsOpen()) HidePanel();
         return;
     }
     // The request ended without the panel closing (granted, or replaced by another panel's):

@@ -19,16 +19,12 @@ namespace Development::UI {
 // holds a request at the advertising component, which shows the advertisement under Placement
 // with the feature's reward as soon as one loads (the panel itself never shows one).
 //
-// The player can always give up: the close button, Escape or the gamepad's B ("Back") close it,
-// and closing leaves nothing pending. A panel without a close button is reported when its scene
-// loads (Back still closes it).
+// The player can always give up: the close button, or Escape and the gamepad's B (the panel is a
+// NavigationScope whose back is the close button; one is added when the panel's object has
+// none), close it, and closing leaves nothing pending. A panel without a close button is
+// reported when its scene loads (Escape and B still close it).
 class AdLoadingPanel : public Engine::Component {
 public:
-    // Before the screens that read the same keys (leaving the match on Escape), so a press that
-    // closes the panel does nothing else.
-    static constexpr int ExecutionOrder = -50;
-    static constexpr const char* BackAction = "Back";
-
     PanelVisible OnVisibleChanged;
     Engine::Ref<Engine::Button> CloseAdButton;
     std::string Placement;
@@ -57,6 +53,7 @@ public:
 
 private:
     void Request();
+    void EnsureNavigationScope();
     void SetNote(bool shown);
     double Now() const;
 

@@ -15,6 +15,7 @@
 #include "engine/services/SimulatedAdsProvider.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 
 using namespace Development;
@@ -34,16 +35,25 @@ public:
     }
 };
 
-AdLoadingPanel& MakePanel(AdsWorld& w, const std::string& placement) {
+// A screen of its own above the menu, as a feature's canvas would be.
+Engine::SceneObject& MakeScreen(AdsWorld& w) {
     Engine::SceneObject& canvas = w.rt().CreateObject("Screen");
-    canvas.AddComponent<Engine::Canvas>();
+    canvas.AddComponent<Engine::RectTransform>();
+    canvas.AddComponent<Engine::Canvas>()->SortOrder = 10;
+    return canvas;
+}
+
+AdLoadingPanel& MakePanel(AdsWorld& w, const std::string& placement) {
+    Engine::SceneObject& canvas = MakeScreen(w);
     Engine::SceneObject& clone = w.rt().Instantiate(w.rt().Resources().RequireTemplate("UI\\AdLoadingPanel"), &canvas);
     auto* panel = clone.GetComponent<AdLoadingPanel>();
     panel->Placement = placement;
     return *panel;
 }
 
+// Escape pressed and released a frame later, once the start-up cover of the menu is gone.
 void PressEscape(AdsWorld& w) {
+    while (w.rt().GetTime().UnscaledTimeSinceStart() < 1.0) w.Frames(1);
     Engine::InputEvent down;
     down.type = Engine::InputEventType::KeyDown;
     std::snprintf(down.name, sizeof down.name, "Escape");
@@ -162,8 +172,9 @@ TEST(AdLoadingPanelTest, WithoutAVideoForAWhileItSaysSo) {
 TEST(AdLoadingPanelTest, APanelWithoutACloseButtonIsReportedWhenItsSceneLoadsAndEscapeStillClosesIt) {
     AdsWorld w;
     Testing::LogCapture log;
-    Engine::SceneObject& object = w.rt().CreateObject("BarePanel");
+    Engine::SceneObject& object = w.rt().CreateObject("BarePanel", &MakeScreen(w));
     object.SetActive(false);
+    object.AddComponent<Engine::RectTransform>()->Stretch();
     auto* panel = object.AddComponent<AdLoadingPanel>();
     EXPECT_TRUE(log.Contains("Нет кнопки закрытия у панели ожидания рекламы 'BarePanel'"));
     panel->SetActive(true, {});
