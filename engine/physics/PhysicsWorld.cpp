@@ -531,10 +531,13 @@ void WorldImpl::EnsureSynced() {
 void WorldImpl::Step(float dt) {
     Sync();
     for (auto& b : bodies)
-        if (b->kind == BodyKind::Dynamic) b->preStepVelocity = b->object->getLinearVelocity();
+        if (b->kind == BodyKind::Dynamic) {
+            b->preStepVelocity = b->object->getLinearVelocity();
+            b->preStepTransform = b->object->getWorldTransform();
+        }
     if (dt > 0) dynamics.stepSimulation(dt, 0, dt);
     WriteBack();
-    ScanContacts();
+    ScanContacts(dt);
     DeliverEvents();
 }
 
@@ -553,7 +556,74 @@ void WorldImpl::WriteBack() {
     }
 }
 
-void WorldImpl::ScanContacts() {
+namespace {
+
+// The first surface of a body that does not move by itself (a wall, a kinematic body, a
+// character mover) that a fast body's path of one step crosses, ignoring triggers, pairs that
+// do not meet and surfaces the body moves away from or only glides along. Other dynamic bodies
+// are the solver's: their poses after the step are not where the path met them.
+struct PathSweep : btCollisionWorld::ClosestConvexResultCallback {
+    PathSweep(const WorldImpl& w, const Body& s, const btVector3& from, const btVector3& to)
+        : ClosestConvexResultCallback(from, to), world(w), self(s), motion(to - from) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        const Body* other = BodyOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        return other && other != &self && other->inWorld && !other->trigger && other->kind != BodyKind::Dynamic &&
+               world.PairMeets(self, *other);
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+        const btVector3 n = normalInWorldSpace
+                                ? r.m_hitNormalLocal
+                                : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        if (n.dot(motion) >= -2e-3f * motion.length()) return 1;
+        return ClosestConvexResultCallback::addSingleResult(r, normalInWorldSpace);
+    }
+    const WorldImpl& world;
+    const Body& self;
+    btVector3 motion;
+};
+
+}  // namespace
+
+// Continuous detection stops a fast body at its time of impact, short of the surface, and the
+// impact would only become a contact of the next step. A body that moved on in between (a
+// character walking away from a projectile) is never touched that way: each step the gap
+// opens again. So the path a fast body set out on this step is swept where the others stand
+// now, and what it reaches is a contact of this step.
+void WorldImpl::AddSweptContacts(float dt) {
+    if (dt <= 0) return;
+    for (auto& owned : bodies) {
+        Body& body = *owned;
+        if (body.kind != BodyKind::Dynamic || body.trigger || !body.btShape || !body.btShape->isConvex()) continue;
+        const btRigidBody& o = *body.object;
+        const btScalar threshold = o.getCcdSquareMotionThreshold();
+        const btVector3 motion = body.preStepVelocity * dt;
+        if (threshold <= 0 || motion.length2() < threshold) continue;
+        const btVector3 from = body.preStepTransform.getOrigin();
+        // A little beyond the path: the time of impact leaves the body just short of the surface.
+        const btVector3 to = from + motion + motion.normalized() * (2 * TouchDistance);
+        PathSweep sweep(*this, body, from, to);
+        btTransform start = body.preStepTransform, end = body.preStepTransform;
+        end.setOrigin(to);
+        dynamics.convexSweepTest(static_cast<const btConvexShape*>(body.btShape.get()), start, end, sweep, 0);
+        if (!sweep.hasHit()) continue;
+        Body* other = BodyOf(sweep.m_hitCollisionObject);
+        if (!other) continue;
+        ContactRecord r;
+        r.a = &body;
+        r.b = other;
+        r.point = sweep.m_hitPointWorld;
+        r.normal = sweep.m_hitNormalWorld.length2() > 0 ? sweep.m_hitNormalWorld.normalized() : -motion.normalized();
+        if (r.a->serial > r.b->serial) {
+            std::swap(r.a, r.b);
+            r.normal = -r.normal;
+        }
+        r.low = r.a->serial;
+        r.high = r.b->serial;
+        scanned.push_back(r);
+    }
+}
+
+void WorldImpl::ScanContacts(float dt) {
     scanned.clear();
     const int manifolds = dispatcher.getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
@@ -596,6 +666,7 @@ void WorldImpl::ScanContacts() {
         r.trigger = a->trigger || b->trigger;
         scanned.push_back(r);
     }
+    AddSweptContacts(dt);
     std::sort(scanned.begin(), scanned.end());
     scanned.erase(std::unique(scanned.begin(), scanned.end(),
                               [](const ContactRecord& x, const ContactRecord& y) { return x.SameAs(y); }),

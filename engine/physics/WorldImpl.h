@@ -61,6 +61,7 @@ struct Body {
     PhysicsMaterialCombine bounceCombine = PhysicsMaterialCombine::Average;
     PhysicsMaterialCombine frictionCombine = PhysicsMaterialCombine::Average;
     btVector3 preStepVelocity{0, 0, 0};
+    btTransform preStepTransform = btTransform::getIdentity();
     std::unique_ptr<btCollisionShape> btShape;
     std::unique_ptr<btRigidBody> object;
 };
@@ -201,7 +202,8 @@ private:
     void ApplyRigidbodySettings(Body& body);
     void TakeMaterial(Body& body);
     void WriteBack();
-    void ScanContacts();
+    void ScanContacts(float dt);
+    void AddSweptContacts(float dt);
     void DeliverEvents();
     void Deliver(const Event& event);
     void NotifyTrigger(Collider& self, Collider& other, bool enter);

@@ -47,11 +47,14 @@ Engine::SceneObject& BotWorld::Box(Engine::Vector3 center, Engine::Vector3 size,
 
 Fighter* BotWorld::MakeCharacter(const std::string& name, Engine::Vector3 position, bool bot, Bots::BotDifficulty difficulty,
                                  const char* weapon) {
-    Engine::SceneObject& o =
-        t.runtime.Instantiate(t.runtime.Resources().RequireTemplate("Characters\\Bob"), position, Engine::Quaternion::Identity());
+    // The movement controller is part of the character before it is made, as in the game's own
+    // templates: the shooting controller finds it when it is created and turns the character to aim.
+    Engine::SceneObject& bob = t.runtime.Resources().RequireTemplate("Characters\\Bob");
+    if (!bob.GetComponent<Character::PlayerController>()) bob.AddComponent<Character::PlayerController>();
+    Engine::SceneObject& o = t.runtime.Instantiate(bob, position, Engine::Quaternion::Identity());
     o.SetName(name);
     auto* character = o.GetComponent<Fighter>();
-    character->PlayerController = Engine::Ref<Character::PlayerController>(o.AddComponent<Character::PlayerController>());
+    character->PlayerController = Engine::Ref<Character::PlayerController>(o.GetComponent<Character::PlayerController>());
     if (weapon && character->ShootController)
         character->ShootController->SetWeapon(t.runtime.Resources().RequireTemplate(weapon).GetComponent<Weapons::Weapon>());
     if (bot)

@@ -12,6 +12,7 @@
 #include "Events/EventManager.h"
 #include "Managers/GameManager.h"
 #include "Pickups/ScoreGemPickup.h"
+#include "Room/RoomManager.h"
 #include "Character/ShootController.h"
 #include "Weapons/Weapon.h"
 #include "engine/navigation/NavMeshAgent.h"
@@ -264,6 +265,39 @@ TEST_F(BotWorld, AnEasyBotNeverFiresWhereAMiddleBotDoes) {
     EXPECT_GT(middleRequests, 0);
     EXPECT_EQ(Brain(easy).AttackStateStr, "Development::Bots::EasyAttackState");
     EXPECT_EQ(Brain(easy).MovingStateStr, "Development::Bots::EasyMovingState");
+}
+
+// The common case of a match: the enemy runs, the bot follows and shoots it in the back. Every
+// weapon's projectiles must land on a character that walks away from them.
+TEST_F(BotWorld, ABotChasingAFleeingCharacterHitsIt) {
+    for (const char* weapon : {"Weapons\\Typer", "Weapons\\BigBoy"}) {
+        SCOPED_TRACE(weapon);
+        game->EnableBotMove = true;
+        game->EnableBotAttack = true;
+        Fighter* bot = MakeCharacter("Chaser", {0, 0, -16}, true, BotDifficulty::Middle, weapon);
+        // A bot without its brain: its input holder says "straight away from the chaser".
+        Fighter* runner = MakeCharacter("Runner", {0, 0, -12}, true, BotDifficulty::Easy);
+        Brain(runner).SetEnabled(false);
+        runner->SetHealth(100000);  // it must not fall before the run is over
+        Ready();
+        Events::EventManager::OnMatchStarted.Invoke(nullptr);  // the shooters learn their enemies
+        Input(runner).MovingResultVector = {0, 0, 1};
+        int hits = 0, shots = 0;
+        int health = runner->GetHealth();
+        Input(bot).OnAttack()->AddListener(Events::AttackEvent::Callback([&](bool) { ++shots; }));
+        for (int frame = 0; frame < 150 && runner->Host().Position().z < 18; ++frame) {
+            Frames(1);
+            if (runner->GetHealth() < health) ++hits;
+            health = runner->GetHealth();
+        }
+        EXPECT_GT(runner->Host().Position().z, -6.0f) << "the runner ran";
+        EXPECT_GT(shots, 0);
+        EXPECT_GE(hits, 3) << "shots fired: " << shots;
+        t.runtime.Destroy(bot->Host());
+        t.runtime.Destroy(runner->Host());
+        rooms->Characters.clear();
+        Frames(1);
+    }
 }
 
 // A reloading bot keeps collecting gems with an enemy in reach and turns to fight once it can
