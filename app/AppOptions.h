@@ -1,7 +1,10 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+
+#include "engine/core/DateTime.h"
 
 namespace App {
 
@@ -32,7 +35,14 @@ struct AppOptions {
     std::optional<int> bots;
     // The player's character plays every match by itself through its sticks (in a window: a demo).
     bool autoplay = false;
+    // An ISO date-time ("2026-12-24T18:30:00+03:00"): the clock the game reads stands at it for
+    // the whole run (in the zone of its offset; without one, the machine's zone). Nothing: the
+    // system clock.
+    std::optional<std::string> now;
 };
+
+// The clock that stands at an ISO date-time, or null when the text is not one.
+std::unique_ptr<Engine::IClock> FixedClockAt(const std::string& text);
 
 // Parses argv. On --help prints the usage and returns exit code 0; on a bad command line
 // prints one line to stderr and returns 2; otherwise returns nothing and fills `options`.

@@ -31,6 +31,7 @@ constexpr double DefaultMatchSeconds = 120;
 Engine::RuntimeOptions MakeRuntimeOptions(const App::AppOptions& options) {
     Engine::RuntimeOptions runtimeOptions;
     runtimeOptions.seed = options.seed;
+    if (options.now) runtimeOptions.clock = App::FixedClockAt(*options.now);
     return runtimeOptions;
 }
 

@@ -17,6 +17,7 @@
 #include "Character/PlayerInfo.h"
 #include "Character/Score.h"
 #include "Character/ShootController.h"
+#include "DailyQuests/DailyQuestManager.h"
 #include "Events/EventManager.h"
 #include "Managers/GameManager.h"
 #include "Managers/MockSceneRepository.h"
@@ -276,6 +277,14 @@ std::string HeadlessMatch::Run(Engine::Runtime& runtime, const HeadlessMatchOpti
         profileJson["exp"] = profile->PlayerExp();
         profileJson["level"] = profile->GetPlayerLevel();
     }
+    // The player's daily quests after the match, its resets and its save.
+    ReportJson& questsJson = json["quests"] = ReportJson::array();
+    if (const auto* quests = DailyQuests::DailyQuestManager::Instance())
+        for (const DailyQuests::DailyQuest* quest : quests->CurrentDailyQuests())
+            questsJson.push_back({{"name", quest->Name},
+                                  {"current", FloatValue(quest->CurrentValue)},
+                                  {"target", FloatValue(quest->TargetValue)},
+                                  {"completed", quest->IsCompleted()}});
     ReportJson& eventsJson = json["events"] = ReportJson::object();
     for (size_t i = 0; i < EventNames.size(); ++i) eventsJson[EventNames[i]] = events.Count(i);
     std::string report = Serialise(json);

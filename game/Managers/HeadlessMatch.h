@@ -38,7 +38,8 @@ struct HeadlessMatchOptions {
 // folder gives the same bytes every time: mode, seed, frames, simulatedSeconds, characters
 // (spawn order: nickname, character, weapon, isPlayer, kills, deaths, score, level, health,
 // maxHealth, isDead, lifetime), reward (coins, exp), profile after the reward (softCoins,
-// hardCoins, exp, level) and events (how often each event of the hub was raised during the run,
+// hardCoins, exp, level), the player's daily quests after the match (name, current, target,
+// completed) and events (how often each event of the hub was raised during the run,
 // in the hub's order).
 class HeadlessMatch {
 public:
