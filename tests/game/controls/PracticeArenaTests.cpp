@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 
 #include "Character/AimLine.h"
 #include "Character/CameraFollow.h"
@@ -11,6 +12,11 @@
 #include "Character/PlayerController.h"
 #include "Character/PlayerInfo.h"
 #include "Character/PracticeArena.h"
+#include "Character/PerkManager.h"
+#include "Perks/PerkTryout.h"
+#include "Weapons/CollisionExplosion.h"
+#include "Weapons/ProjectileWeapon.h"
+#include "Weapons/SpinningSword.h"
 #include "Character/ShootController.h"
 #include "Weapons/Weapon.h"
 #include "engine/input/InputSystem.h"
@@ -22,6 +28,7 @@
 #include "engine/render/GroundProjector.h"
 #include "engine/services/PlatformServices.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
 #include "support/TestSupport.h"
 
@@ -180,6 +187,55 @@ TEST_F(PracticeArenaTest, OnALaptopTheKeysWalkTheMouseAimsAndHoldingTheLeftButto
         EXPECT_FLOAT_EQ(AimOf(player)->Projector()->Size, player->ShootController->Weapon->Range() * 0.625f) << k.weapon;
     }
     EXPECT_EQ(arena->WeaponTemplates().size(), 7u) << "every weapon of the list is there";
+}
+
+TEST_F(PracticeArenaTest, PWalksThePlayerThroughEveryPerkOneAtATimeAndSaysWhichIsOn) {
+    ASSERT_NE(player, nullptr);
+    auto* bench = t.runtime.FindObjectOfType<Perks::PerkTryout>();
+    ASSERT_NE(bench, nullptr);
+    ASSERT_TRUE(bench->Label);
+    EXPECT_EQ(bench->Label->GetText(), "P: try a perk");
+    ASSERT_EQ(bench->Catalogue().size(), 20u);
+    auto* weapon = dynamic_cast<Weapons::ProjectileWeapon*>(player->ShootController->Weapon.Get());
+    ASSERT_NE(weapon, nullptr);
+    const int baseDamage = weapon->BaseDamage;
+    const float speed = weapon->Force;
+
+    const auto press = [&](const char* key) {
+        input->HandleEvent(Event(Engine::InputEventType::KeyDown, key));
+        t.Frames(1);
+        input->HandleEvent(Event(Engine::InputEventType::KeyUp, key));
+        t.Frames(1);
+    };
+    const auto swords = [&] {
+        size_t n = 0;
+        for (auto* s : t.runtime.FindObjectsOfType<Weapons::SpinningSword>()) n += s->GetOwner() == &player->Host();
+        return n;
+    };
+    const auto blasts = [&] {
+        size_t n = 0;
+        for (const auto& p : weapon->Pool()->GetPool()) n += p->Host().GetComponent<Weapons::CollisionExplosion>() ? 1 : 0;
+        return n;
+    };
+    std::vector<std::string> names;
+    for (size_t i = 0; i < bench->Catalogue().size(); ++i) {
+        press("P");
+        ASSERT_NE(bench->Current(), nullptr);
+        names.push_back(bench->Current()->Name);
+        EXPECT_NE(bench->Label->GetText().find(bench->Current()->Name), std::string::npos) << bench->Label->GetText();
+        EXPECT_EQ(player->GetComponent<Character::PerkManager>()->SelectedPerks.size(), 1u) << "one perk at a time";
+        const std::string& name = names.back();
+        EXPECT_EQ(swords(), name == "Spinning sword" ? 1u : 0u) << name;
+        EXPECT_EQ(blasts(), name == "Explosion" ? 40u : 0u) << name;
+        EXPECT_EQ(weapon->BaseDamage > baseDamage, name == "Increase damage") << name;
+    }
+    EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), 20u) << "every perk once";
+    press("O");
+    EXPECT_EQ(bench->Current(), nullptr);
+    EXPECT_EQ(swords(), 0u);
+    EXPECT_EQ(blasts(), 0u);
+    EXPECT_FLOAT_EQ(weapon->Force, speed);
+    EXPECT_TRUE(player->GetComponent<Character::PerkManager>()->SelectedPerks.empty());
 }
 
 }  // namespace
