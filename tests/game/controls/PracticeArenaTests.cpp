@@ -15,6 +15,7 @@
 #include "Character/PerkManager.h"
 #include "Perks/PerkTryout.h"
 #include "Weapons/CollisionExplosion.h"
+#include "Weapons/PeriodicDamage.h"
 #include "Weapons/ProjectileWeapon.h"
 #include "Weapons/SpinningSword.h"
 #include "Character/ShootController.h"
@@ -236,6 +237,35 @@ TEST_F(PracticeArenaTest, PWalksThePlayerThroughEveryPerkOneAtATimeAndSaysWhichI
     EXPECT_EQ(blasts(), 0u);
     EXPECT_FLOAT_EQ(weapon->Force, speed);
     EXPECT_TRUE(player->GetComponent<Character::PerkManager>()->SelectedPerks.empty());
+}
+
+TEST_F(PracticeArenaTest, APoisonedDummyBubblesGreen) {
+    ASSERT_NE(player, nullptr);
+    auto* bench = t.runtime.FindObjectOfType<Perks::PerkTryout>();
+    ASSERT_NE(bench, nullptr);
+    while (!bench->Current() || bench->Current()->Name != "Add poison to projectile") {
+        input->HandleEvent(Event(Engine::InputEventType::KeyDown, "P"));
+        t.Frames(1);
+        input->HandleEvent(Event(Engine::InputEventType::KeyUp, "P"));
+        t.Frames(1);
+        ASSERT_LT(bench->Catalogue().size(), 100u);
+    }
+    Fighter* frank = Dummy("Dummy Frank");
+    ASSERT_NE(frank, nullptr);
+    const Engine::Vector2 field{640, 200};
+    input->HandleEvent(Event(Engine::InputEventType::MouseMove, "", field));
+    input->HandleEvent(Event(Engine::InputEventType::MouseButtonDown, "", field));
+    Weapons::PeriodicDamage* poison = nullptr;
+    for (int frame = 0; frame < 240 && !poison; ++frame) {
+        t.Frames(1);
+        poison = frank->Host().GetComponent<Weapons::PeriodicDamage>();
+    }
+    input->HandleEvent(Event(Engine::InputEventType::MouseButtonUp, "", field));
+    ASSERT_NE(poison, nullptr) << "the shots poison the dummy they hit";
+    t.Frames(2);
+    EXPECT_TRUE(poison->IsRunning());
+    ASSERT_NE(poison->Look(), nullptr);
+    EXPECT_TRUE(poison->Look()->ActiveInHierarchy());
 }
 
 }  // namespace
