@@ -13,6 +13,8 @@
 #include "Perks/ReduceReloadSpeedPerk.h"
 #include "Perks/Repository/PerkAvailableRepository.h"
 #include "Perks/Repository/PerkValueRepository.h"
+#include "Room/Room.h"
+#include "Services/Analytics/AnalyticsManager.h"
 #include "Weapons/ProjectileWeapon.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -83,6 +85,11 @@ std::vector<Perk*> PerkManager::GetRandomPerks(int amount) {
 
 void PerkManager::AddPerk(Perk& perk) {
     SelectedPerks.push_back(&perk);
+    // Only the player's choices are reported (a rare moment: one search for the room is fine).
+    Character* owner = character.Get();
+    if (!owner || !owner->IsPlayer) return;
+    if (auto* analytics = Services::Analytics::AnalyticsManager::Instance())
+        analytics->SendSkillUpgrade(perk.Name, GetRuntime().FindObjectOfType<Room::Room>(true), owner);
 }
 
 template <class F>

@@ -13,6 +13,8 @@
 #include "Character/ShootController.h"
 #include "Events/EventManager.h"
 #include "Managers/HeadlessMatch.h"
+#include "Character/PerkManager.h"
+#include "Room/BattleRoyaleRoom.h"
 #include "Room/DeathmatchRoom.h"
 #include "Room/Room.h"
 #include "Room/RoomManager.h"
@@ -253,6 +255,38 @@ TEST(AnalyticsManagerTest, PerksPurchasesAndMissingPiecesAreReportedAsTheyShould
     EXPECT_EQ(Keys(events[4]),
               (std::vector<std::string>{"account_level", "skill_name", "game_mode", "ingame_level", "battle_count"}));
     EXPECT_EQ(events[4]["params"]["skill_name"], "increase_damage");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AnalyticsManagerTest, ThePlayersPerkChoiceIsReportedAndABotsIsNot) {
+    AdsWorld w;
+    auto& room = *w.rt().CreateObject("Room").AddComponent<Room::BattleRoyaleRoom>();
+    (void)room;
+    std::vector<Character::PerkManager*> managers;
+    for (const bool player : {false, true}) {
+        Engine::SceneObject& o = w.rt().CreateObject(player ? "Player" : "Bot");
+        o.AddComponent<Character::PlayerInfo>();
+        auto* score = o.AddComponent<Character::Score>();
+        auto* c = o.AddComponent<Character::Character>();
+        c->IsPlayer = player;
+        c->Name = "Bob";
+        c->Score = score;
+        managers.push_back(o.AddComponent<Character::PerkManager>());
+    }
+    w.Frames(1);
+    for (auto* manager : managers)
+        for (const auto& perk : manager->Perks())
+            if (perk->Name == "Increase damage") manager->TakePerk(*perk);
+    const auto upgrades = w.Events("skill_upgrade");
+    ASSERT_EQ(upgrades.size(), 1u);
+    const auto& params = upgrades[0]["params"];
+    EXPECT_EQ(params["skill_name"], "increase_damage");
+    EXPECT_EQ(params["game_mode"], "BattleRoyale");
+    EXPECT_EQ(params["ingame_level"], std::to_string(managers[1]->GetComponent<Character::Score>()->CurrentLvl()));
+    EXPECT_EQ(params["battle_count"], "1") << "the room counted itself when it started";
 }
 
 }  // namespace
