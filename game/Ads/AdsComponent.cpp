@@ -139,12 +139,15 @@ void AdsComponent::CancelWaiting(RequestId id) {
 void AdsComponent::RewardedLoaded(const std::string&) {
     Engine::Debug::Log("<color=brown>OnRewardedAdLoadedEvent</color>");
     OnRewardedAdLoaded.Invoke();
-    // A waiting panel whose owner is gone asks for nothing any more.
-    if (waitingId != 0 && !waitingAction) CancelWaiting(waitingId);
     if (waitingId != 0) ShowForRequest();
 }
 
 void AdsComponent::ShowForRequest() {
+    // A request that pays nothing (no reward, or its owner gone) is dropped, never shown.
+    if (!waitingAction) {
+        CancelWaiting(waitingId);
+        return;
+    }
     if (ShowingRewardedAd(waitingPlacement, waitingAction)) showingFor = waitingId;
 }
 

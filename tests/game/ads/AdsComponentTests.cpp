@@ -6,6 +6,7 @@
 #include "Ads/AdPlacements.h"
 #include "AdsWorld.h"
 #include "engine/services/IAdPresenter.h"
+#include "engine/services/LocalAttributionSdk.h"
 #include "engine/services/PlatformServices.h"
 #include "engine/services/SimulatedAdsProvider.h"
 
@@ -237,6 +238,25 @@ TEST(AdsSurvivorTest, OneGatewayForTheRunWhateverTheMenuIsBuiltAgain) {
     ASSERT_TRUE(first->ShowingRewardedAd(AdPlacements::Respawn, WeakAction(&payee, &Testing::AdsTestPayee::Pay)));
     w.Seconds(3);
     EXPECT_EQ(payee.Paid, 1) << "one subscriber to the network, one payment";
+
+    // Attribution started once, with the installation's own id as the customer.
+    auto& attribution = w.rt().GetSystem<Engine::PlatformServices>()->Attribution();
+    auto& local = dynamic_cast<Engine::LocalAttributionSdk&>(attribution);
+    EXPECT_TRUE(local.IsStarted());
+    EXPECT_EQ(local.StartCount(), 1);
+    EXPECT_EQ(local.CustomerUserId(), local.GetInstallationId());
+    EXPECT_EQ(local.AppId(), "org.thicket.game");
+    EXPECT_EQ(local.CallbackObjectName(), "AttributionCallbacks");
+    EXPECT_NE(w.rt().Find("Services/AttributionCallbacks"), nullptr);
+}
+
+TEST(AdRewardTest, AWaitingRequestThatPaysNothingIsDroppedInsteadOfShown) {
+    AdsWorld w;
+    ASSERT_TRUE(w.WaitReady());
+    w.Ads().WaitForRewardedAd(AdPlacements::Respawn, {});
+    EXPECT_FALSE(w.Ads().IsWaiting());
+    EXPECT_FALSE(w.Ads().IsShowing());
+    EXPECT_TRUE(w.Ads().IsRewardedAdReady()) << "the advertisement is kept for a request that pays";
 }
 
 }  // namespace
