@@ -1,0 +1,9 @@
+#include "UI/KillfeedLine.h"
+
+#include "engine/ui/Text.h"
+
+namespace Development::UI {
+
+THICKET_COMPONENT(KillfeedLine)
+
+}  // namespace Development::UI
