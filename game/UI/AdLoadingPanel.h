@@ -23,6 +23,10 @@ namespace Development::UI {
 // NavigationScope whose back is the close button; one is added when the panel's object has
 // none), close it, and closing leaves nothing pending. A panel without a close button is
 // reported when its scene loads (Escape and B still close it).
+//
+// The look is the template "UI\\AdLoadingPanel" (hidden until opened); a screen embeds it as the
+// last child of its canvas, so it is drawn above the screen, and sets its Placement:
+//   { "template": "UI\\AdLoadingPanel", "components": [{ "type": "AdLoadingPanel", "Placement": "ad_respawn" }] }
 class AdLoadingPanel : public Engine::Component {
 public:
     PanelVisible OnVisibleChanged;
