@@ -118,6 +118,8 @@ int RunWindowed(const App::AppOptions& options) {
         windowOptions.vsync = false;
         windowOptions.targetFrameRate = 0;
         windowOptions.allowOffscreen = true;  // a picture needs no visible window
+        windowOptions.pauseWhenInactive = false;
+        windowOptions.followDisplaySettings = false;
     }
     Engine::Window* window = nullptr;
     try {
@@ -147,6 +149,11 @@ int RunWindowed(const App::AppOptions& options) {
     }
     runtime.LoadScene(options.scene);
     for (int frame = 1; !runtime.QuitRequested(); ++frame) {
+        // Minimised or out of focus: the game is paused and plays no frames until it is back.
+        if (window->WaitWhilePaused()) {
+            --frame;
+            continue;
+        }
         const float dt = capture ? FixedFrameSeconds : window->WaitForNextFrame();
         runtime.Frame(dt);
         if (frame == 1 && !SceneLoaded(runtime, options)) return 1;

@@ -14,10 +14,14 @@ IAudioBackend* AudioSource::Backend() const {
     return audio ? audio->Backend() : nullptr;
 }
 
-float AudioSource::EffectiveVolume(const Voice& v) const {
+float AudioSource::Level() const {
     if (Mute || !(Volume > 0.0f)) return 0.0f;
-    return Mathf::Clamp01(Volume) * v.volumeScale;
+    const auto* audio = GetRuntime().GetSystem<AudioSystem>();
+    if (audio && audio->MasterMute()) return 0.0f;
+    return Mathf::Clamp01(Volume) * (audio ? audio->GroupVolume(Group) : 1.0f);
 }
+
+float AudioSource::EffectiveVolume(const Voice& v) const { return Level() * v.volumeScale; }
 
 void AudioSource::Start(Voice& v, const std::shared_ptr<AudioClip>& clip, bool loop, float volumeScale) {
     // Restarting the clip cuts what it played before; a one-shot slot reused lets the tail of
@@ -101,11 +105,11 @@ void AudioSource::VisitFields(FieldVisitor& v) {
     v("Mute", Mute);
     v("Volume", Volume);
     v("PlayOnAwake", PlayOnAwake);
+    v("Group", Group);
 }
 
 void AudioSource::OnEnable() {
-    syncedMute = Mute;
-    syncedVolume = Volume;
+    syncedLevel = Level();
     syncedLoop = Loop;
     if (PlayOnAwake) Play();
 }
@@ -118,9 +122,8 @@ void AudioSource::Update() {
     const uint64_t frame = time.FrameCount();
     IAudioBackend* backend = Backend();
 
-    if (Mute != syncedMute || Volume != syncedVolume) {
-        syncedMute = Mute;
-        syncedVolume = Volume;
+    if (const float level = Level(); level != syncedLevel) {
+        syncedLevel = level;
         if (backend) {
             if (main.active && main.backendVoice) backend->SetVolume(main.backendVoice, EffectiveVolume(main));
             for (const auto& v : shots)

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioGroup.h"
 #include "engine/core/Component.h"
 
 namespace Engine {
@@ -12,7 +13,8 @@ class IAudioBackend;
 
 // Plays sounds from its object. Play() starts Clip from its beginning (also when it already
 // plays); PlayOneShot(clip) plays another sound on top, overlapping whatever plays; Stop() ends
-// everything. Mute silences without pausing: playback goes on and Time() keeps advancing.
+// everything. Mute silences without pausing: playback goes on and Time() keeps advancing (the
+// audio system's master mute does the same for every source).
 // With Loop the clip repeats; switching Loop off lets the current play-through finish, then the
 // clip stops.
 //
@@ -28,6 +30,8 @@ public:
     bool Mute = false;
     float Volume = 1.0f;
     bool PlayOnAwake = false;
+    // Whose volume control it answers to; the audio system's master mute silences every group.
+    AudioGroup Group = AudioGroup::Effects;
 
     void Play();
     void PlayOneShot(const std::shared_ptr<AudioClip>& clip, float volumeScale = 1.0f);
@@ -56,6 +60,7 @@ private:
     };
 
     IAudioBackend* Backend() const;
+    float Level() const;
     float EffectiveVolume(const Voice& v) const;
     void Start(Voice& v, const std::shared_ptr<AudioClip>& clip, bool loop, float volumeScale);
     void End(Voice& v, bool alsoLingering);
@@ -63,8 +68,8 @@ private:
 
     Voice main;
     std::array<Voice, MaxOneShots> shots;
-    bool syncedMute = false;
-    float syncedVolume = 1.0f;
+    // The volume last given to the back-end's voices (mute, own, group and master together).
+    float syncedLevel = 1.0f;
     bool syncedLoop = false;
 };
 

@@ -719,12 +719,12 @@ void UiPainter::BuildFrame(const std::vector<UiNode>& nodes, const FrameInput& i
         m.dl->PushClipRect({0, 0}, {io.DisplaySize.x, io.DisplaySize.y}, false);
         const Rect& r = input.focusRect;
         const float unit = std::fmax(1.0f, io.DisplaySize.y / 720.0f);
-        const float gap = 5.0f * unit, thick = 3.0f * unit;
+        const float gap = 5.0f * unit, thick = 4.0f * unit;
         const float rounding = std::fmax(0.0f, input.focusRadius) + gap;
-        const float pulse = 0.75f + 0.25f * static_cast<float>(std::cos(input.time * 4.0));
+        const float pulse = 0.85f + 0.15f * static_cast<float>(std::cos(input.time * 4.0));
         const ImVec2 a{r.x - gap, r.y - gap}, b{r.XMax() + gap, r.YMax() + gap};
         m.dl->AddRect(a, b, Pack(Color{0.04f, 0.1f, 0.07f, 0.85f}), rounding, 0, thick + 3.0f * unit);
-        m.dl->AddRect(a, b, Pack(Color{1.0f, 0.86f, 0.42f, pulse}), rounding, 0, thick);
+        m.dl->AddRect(a, b, Pack(Color{1.0f, 0.88f, 0.4f, pulse}), rounding, 0, thick);
     }
     m.dl->PopClipRect();
     ImGui::Render();

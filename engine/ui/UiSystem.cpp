@@ -515,7 +515,12 @@ int UiSystem::FocusIndex() const {
 }
 
 void UiSystem::SetFocus(SceneObject* object) {
-    if (focused.Get() != object) focused = Ref<SceneObject>(object);
+    if (focused.Get() != object || focusedIn.Get() != frontScope.Get()) {
+        focused = Ref<SceneObject>(object);
+        focusedIn = frontScope;
+    }
+    for (const Focusable& f : focusables)
+        if (f.object == object) focusedRect = f.screen;
     if (NavigationScope* scope = frontScope.Get(); object && scope && scope->LastFocus.Get() != object)
         scope->LastFocus = Ref<SceneObject>(object);
 }
@@ -527,12 +532,30 @@ void UiSystem::RefreshFocus() {
 
 void UiSystem::RefreshFocusNow() {
     CollectFocusables();
-    if (FocusIndex() >= 0) return;
+    if (const int i = FocusIndex(); i >= 0) {
+        focusedRect = focusables[static_cast<size_t>(i)].screen;
+        return;
+    }
     auto candidate = [this](SceneObject* o) {
         return o && std::any_of(focusables.begin(), focusables.end(), [o](const Focusable& f) { return f.object == o; });
     };
     SceneObject* next = nullptr;
-    if (NavigationScope* scope = frontScope.Get()) {
+    NavigationScope* scope = frontScope.Get();
+    const bool samePanel = focused.Raw() != nullptr && focusedIn.Get() == scope;
+    if (samePanel && !focusables.empty()) {
+        // The focused widget went away inside the same panel (a toggle swapped for its other
+        // half, say): the focus stays where it was on screen.
+        const Vector2 at = focusedRect.Center();
+        float best = 0;
+        for (const Focusable& f : focusables) {
+            const float d = Vector2::Distance(f.screen.Center(), at);
+            if (!next || d < best) {
+                next = f.object;
+                best = d;
+            }
+        }
+    }
+    if (!next && scope) {
         if (candidate(scope->LastFocus.Get())) next = scope->LastFocus.Get();
         else if (Button* b = scope->DefaultButton.Get(); b && candidate(&b->Host())) next = &b->Host();
     }

@@ -195,6 +195,8 @@ private:
     Ref<NavigationScope> frontScope;
     bool keysBlocked = false;  // a full-screen cover settled the last search
     Ref<SceneObject> focused;
+    Ref<NavigationScope> focusedIn;  // the panel in front when the focus was given
+    Rect focusedRect;                // where the focused widget was last seen
     Ref<Button> hovered;
     Vector2 mousePosition;
     bool mouseKnown = false;

@@ -22,6 +22,9 @@ public:
     // at most MaxFrameSeconds; the first frame reports one frame of the target rate (1/60 s
     // when uncapped).
     float BeginFrame(double now);
+    // Forgets the previous frame: the next one counts as a first frame (after a pause, so the
+    // time away is not reported as one long frame).
+    void Restart() { started = false; }
 
 private:
     int target = 60;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/core/DisplaySettings.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/input/IInputSink.h"
@@ -77,6 +78,8 @@ struct Window::Impl {
     GLuint msaaFbo = 0, msaaColor = 0, msaaDepth = 0;
     GLuint frameFbo = 0, frameColor = 0, frameDepth = 0;
     bool hasFrame = false;
+    bool paused = false;
+    uint64_t displayVersion = 0;
 
     Impl(Runtime& r, Renderer& ren, WindowOptions o) : runtime(r), renderer(ren), options(std::move(o)), pacer(options.targetFrameRate) {}
 
@@ -167,6 +170,13 @@ struct Window::Impl {
                 } else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                     e.type = InputEventType::FocusLost;
                     Dispatch(e);
+                    SetPaused(true);
+                } else if (ev.window.event == SDL_WINDOWEVENT_MINIMIZED || ev.window.event == SDL_WINDOWEVENT_HIDDEN) {
+                    SetPaused(true);
+                } else if (ev.window.event == SDL_WINDOWEVENT_RESTORED || ev.window.event == SDL_WINDOWEVENT_MAXIMIZED) {
+                    SetPaused(false);
+                } else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                    if (!(SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED)) SetPaused(false);
                 }
                 return;
             case SDL_KEYDOWN:
@@ -176,8 +186,15 @@ struct Window::Impl {
                 e.type = ev.type == SDL_KEYDOWN ? InputEventType::KeyDown : InputEventType::KeyUp;
                 CopyName(e.name, name);
                 e.repeat = ev.key.repeat != 0;
-                if (ev.type == SDL_KEYDOWN && !e.repeat && ev.key.keysym.sym == SDLK_F11)
-                    SetFullscreen(!(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN));
+                if (ev.type == SDL_KEYDOWN && !e.repeat && ev.key.keysym.sym == SDLK_F11) {
+                    const bool on = !(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN);
+                    SetFullscreen(on);
+                    // The settings screen shows what the window is in; nothing is stored.
+                    if (auto* display = runtime.GetSystem<DisplaySettings>(); display && options.followDisplaySettings) {
+                        display->SetFullscreen(on);
+                        displayVersion = display->Version();
+                    }
+                }
                 Dispatch(e);
                 return;
             }
@@ -252,6 +269,22 @@ struct Window::Impl {
         }
     }
 
+    void SetPaused(bool on) {
+        if (!options.pauseWhenInactive || on == paused) return;
+        paused = on;
+        if (!on) pacer.Restart();
+        runtime.NotifyPause(on);
+    }
+
+    void FollowDisplaySettings() {
+        const auto* display = runtime.GetSystem<DisplaySettings>();
+        if (!options.followDisplaySettings || !display || display->Version() == displayVersion) return;
+        displayVersion = display->Version();
+        if (display->TargetFrameRate() > 0) pacer.SetTargetFrameRate(display->TargetFrameRate());
+        if (display->HasFullscreen() && display->Fullscreen() != ((SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0))
+            SetFullscreen(display->Fullscreen());
+    }
+
     void SetFullscreen(bool on) {
         if (SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
             Debug::LogWarning(std::string("fullscreen cannot be switched: ") + SDL_GetError());
@@ -261,6 +294,7 @@ struct Window::Impl {
 Window::Window(Runtime& runtime, Renderer& renderer, WindowOptions options)
     : impl(std::make_unique<Impl>(runtime, renderer, std::move(options))) {
     Impl& w = *impl;
+    DisplaySettings::Of(runtime);
     // A display that is there can still refuse one connection now and then (a busy X server):
     // when one is expected, try again briefly before giving up on it.
     const bool displayExpected = SDL_getenv("DISPLAY") || SDL_getenv("WAYLAND_DISPLAY");
@@ -387,6 +421,20 @@ void Window::PollInput() {
     }
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) w.Handle(ev);
+    w.FollowDisplaySettings();
+}
+
+bool Window::IsPaused() const { return impl->paused; }
+
+bool Window::WaitWhilePaused(int timeoutMilliseconds) {
+    Impl& w = *impl;
+    if (!w.paused) return false;
+    SDL_Event ev;
+    if (SDL_WaitEventTimeout(&ev, std::max(0, timeoutMilliseconds))) {
+        w.Handle(ev);
+        while (SDL_PollEvent(&ev)) w.Handle(ev);
+    }
+    return w.paused;
 }
 
 void Window::Draw() {

@@ -22,7 +22,13 @@ class IOverlayRenderer;
 // The scene and overlays are drawn into an off-screen image (multisampled when asked), which
 // is then shown; the last frame stays readable for screenshots at any time.
 //
-// The app's loop: `float dt = window.WaitForNextFrame(); runtime.Frame(dt);`
+// Minimising the window or taking the focus from it is the game's pause: every component hears
+// OnApplicationPause(true) (and saves what it saves on pause), and the loop stops running frames
+// until the window is back, when OnApplicationPause(false) follows.
+//
+// The app's loop:
+//   if (window.WaitWhilePaused()) continue;
+//   float dt = window.WaitForNextFrame(); runtime.Frame(dt);
 class Window : public RuntimeSystem {
 public:
     // Opens the window; throws WindowError (with SDL's reason) when it cannot.
@@ -58,6 +64,12 @@ public:
     // Sleeps until the next frame is due under the frame-rate cap and returns the real seconds
     // since the previous frame, capped at 0.1 s.
     float WaitForNextFrame();
+
+    // Minimised or out of focus (with pauseWhenInactive).
+    bool IsPaused() const;
+    // While paused: waits up to `timeoutMilliseconds` for the window's events and handles them
+    // (a window coming back ends the pause); true while still paused. Not paused: false at once.
+    bool WaitWhilePaused(int timeoutMilliseconds = 100);
 
     // The last drawn frame (scene and overlays) as RGB rows, top row first.
     bool ReadPixels(std::vector<uint8_t>& rgb, int& width, int& height) const;

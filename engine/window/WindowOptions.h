@@ -16,6 +16,11 @@ struct WindowOptions {
     // A window nobody can see is refused unless this is set (pictures for screenshots) or the
     // driver was asked for by name (SDL_VIDEODRIVER=offscreen).
     bool allowOffscreen = false;
+    // Takes the frame rate and full screen the game asks for (DisplaySettings).
+    bool followDisplaySettings = true;
+    // Minimised or out of focus, the window tells the game it is paused (and IsPaused() holds
+    // until it is back).
+    bool pauseWhenInactive = true;
 };
 
 }  // namespace Engine

@@ -4,6 +4,7 @@
 #include "Character/MockCharacterRepository.h"
 #include "Events/EventManager.h"
 #include "Managers/PrefsDataManager.h"
+#include "Managers/SceneLoader.h"
 #include "Room/Room.h"
 #include "Settings/Prefs.h"
 #include "Weapons/MockWeaponRepository.h"
@@ -81,6 +82,8 @@ bool GameManager::HaveConnection(Engine::Runtime& runtime) {
 
 void GameManager::ExitToMainMenu() {
     GetRuntime().LoadScene(MenuSceneName);
+    // Listeners of the menu's arrival (the menu music) hear of it as after any load.
+    if (SceneLoader* loader = SceneLoader::Instance()) loader->AnnounceWhenLoaded(MenuSceneName);
     Events::EventManager::OnMatchLeft.Invoke(GetRuntime().FindObjectOfType<Room::Room>());
 }
 

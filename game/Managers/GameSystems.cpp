@@ -1,5 +1,6 @@
 #include "Managers/GameSystems.h"
 
+#include "engine/core/DisplaySettings.h"
 #include "engine/core/Runtime.h"
 #include "engine/input/InputSystem.h"
 #include "engine/navigation/NavigationSystem.h"
@@ -17,6 +18,8 @@ void InstallGameSystems(Engine::Runtime& runtime, Engine::PlatformServicesOption
     // Before any window: systems go newest first, and the window still talks to these as it closes.
     runtime.AddSystem<Engine::UiSystem>(runtime);
     runtime.AddSystem<Engine::InputSystem>(runtime);
+    // What the settings ask of the window (frame rate, full screen); a window follows it.
+    Engine::DisplaySettings::Of(runtime);
 }
 
 }  // namespace Development::Managers

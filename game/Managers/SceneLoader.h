@@ -2,6 +2,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/Runtime.h"
 #include "engine/core/SceneObject.h"
 
 namespace Development::Managers {
@@ -20,14 +21,21 @@ public:
 
     // Starts the loading routine for the scene of that name. One load at a time.
     void LoadScene(const std::string& scene);
+    // A load started by LoadScene has not completed yet (and has not failed).
+    bool IsLoading() const;
+    // For a switch made without the loading routine (ExitToMainMenu): raises OnSceneLoaded with
+    // `scene` in the first frame in which it is the active scene, as the routine would.
+    void AnnounceWhenLoaded(const std::string& scene);
     ISceneRepository& GetSceneRepository() const { return *sceneRepository; }
 
     void Awake() override;
 
 private:
     Engine::Routine LoadingScene(std::string scene);
+    Engine::Routine Announce(std::string scene);
 
     std::unique_ptr<ISceneRepository> sceneRepository;
+    std::shared_ptr<Engine::SceneLoadOperation> current;
     static inline Engine::Ref<SceneLoader> instance;
 };
 

@@ -26,6 +26,8 @@ void LoadingPanel::Start() { StartRoutine(HideAfterStartUp()); }
 
 Engine::Routine LoadingPanel::HideAfterStartUp() {
     co_await Engine::WaitForSeconds(Time);
+    // A real load that began meanwhile keeps the cover and announces its own scene.
+    if (const Managers::SceneLoader* loader = sceneLoader.Get(); loader && loader->IsLoading()) co_return;
     SetActive(false);
     const std::string menu = sceneLoader ? sceneLoader->GetSceneRepository().GetMenuScene()
                                          : std::string(Managers::MockSceneRepository::MenuScene);

@@ -16,6 +16,7 @@
 #include "Settings/PlayerProfile.h"
 #include "UI/GameModePanel.h"
 #include "UI/LoadingPanel.h"
+#include "UI/LoadingScreen.h"
 #include "engine/input/InputSystem.h"
 #include "engine/navigation/NavigationSystem.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -145,6 +146,12 @@ TEST(MatchWindow, AClickStartsTheMatchBehindTheLoadingOverlayAndEscapeComesBack)
 
     game.Frames(60);
     ASSERT_FALSE(cover->IsShown());
+    // Then the splash of the first menu of the run, until the start window opens under it.
+    auto* splash = game.runtime.FindObjectOfType<UI::LoadingScreen>(true);
+    ASSERT_NE(splash, nullptr);
+    for (int i = 0; i < 120 && splash->Host().ActiveInHierarchy(); ++i) game.Frames(1);
+    ASSERT_FALSE(splash->Host().ActiveInHierarchy());
+    game.Frames(1);
     auto* modes = game.runtime.FindObjectOfType<UI::GameModePanel>();
     ASSERT_TRUE(modes && modes->DeathmatchButton && modes->BattleRoyaleButton);
     const Engine::Rect button = modes->DeathmatchButton->GetComponent<Engine::RectTransform>()->ScreenRect();
