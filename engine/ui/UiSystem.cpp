@@ -666,12 +666,14 @@ bool UiSystem::Navigate(UiNavigation command) {
         }
         case UiNavigation::Cancel: {
             NavigationScope* scope = frontScope.Get();
-            if (!scope) return InFront();
+            if (!scope) return keysBlocked;
             if (Button* back = scope->BackButton.Get(); back && back->Interactable() && back->IsActiveAndEnabled()) {
                 SimulateClick(back->Host());
                 return true;
             }
-            if (scope->OnBack.ListenerCount() == 0) return true;
+            // A panel with no way back leaves Escape to the game (the menu key), unless a cover
+            // holds the keys.
+            if (scope->OnBack.ListenerCount() == 0) return keysBlocked;
             const Ref<NavigationScope> keep(scope);
             runtime.Guard(*scope, "OnBack", [&] { scope->OnBack.Invoke(); });
             return true;

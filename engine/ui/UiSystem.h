@@ -108,9 +108,10 @@ public:
     // Up/Down/Left/Right move it to the nearest widget that way (a focused slider takes the
     // arrows along its own axis and steps its value by a tenth); Next/Previous go round in the
     // hierarchy's order; Submit clicks the focused button as a pointer would; Cancel clicks the
-    // scope's BackButton or runs its OnBack. True when the command did something, and for
-    // Submit and Cancel also when a panel or a cover in front took them without a use (so that
-    // Escape under an advertisement does not also leave the match).
+    // scope's BackButton or runs its OnBack. True when the command did something; also when a
+    // cover took it without a use (so that Escape under an advertisement does not also leave the
+    // match), and for Submit when a panel is in front. Escape on a panel with no back is left to
+    // the game.
     bool Navigate(UiNavigation command);
     // The focused widget's object, as of the last drawn frame or command (null: none).
     SceneObject* FocusedWidget() const;

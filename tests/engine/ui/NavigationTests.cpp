@@ -224,15 +224,18 @@ TEST_F(ScopeTest, ThePanelInFrontHasTheFocusFromItsDefaultButtonAndEscapeIsItsBa
     EXPECT_EQ(clicks, "Back;Back;");
 }
 
-TEST_F(ScopeTest, APanelWithoutABackButtonRunsItsOwnBackOrTakesEscapeWithoutUse) {
-    // The start window has no back: Escape does nothing there, and still does not reach "Menu".
+TEST_F(ScopeTest, APanelWithoutABackButtonRunsItsOwnBackOrLeavesEscapeToTheGame) {
+    // The start window has no back: Escape is the game's menu key there.
     input.HandleEvent(Named(InputEventType::KeyDown, "Escape"));
-    EXPECT_FALSE(input.GetButton("Menu"));
+    EXPECT_TRUE(input.GetButton("Menu"));
     input.HandleEvent(Named(InputEventType::KeyUp, "Escape"));
+    EXPECT_EQ(clicks, "");
     int backs = 0;
     startScope.OnBack.AddListener([&backs] { ++backs; });
-    Press("Escape");
+    input.HandleEvent(Named(InputEventType::KeyDown, "Escape"));
     EXPECT_EQ(backs, 1);
+    EXPECT_FALSE(input.GetButton("Menu")) << "a back that ran took the key";
+    input.HandleEvent(Named(InputEventType::KeyUp, "Escape"));
     EXPECT_EQ(clicks, "");
     // A back button that cannot be pressed now falls back to OnBack.
     settings.SetActive(true);

@@ -53,7 +53,8 @@ AdLoadingPanel& MakePanel(AdsWorld& w, const std::string& placement) {
 
 // Escape pressed and released a frame later, once the start-up cover of the menu is gone.
 void PressEscape(AdsWorld& w) {
-    while (w.rt().GetTime().UnscaledTimeSinceStart() < 1.0) w.Frames(1);
+    // Past the start-up cover and the menu's splash, which hold the keys while they are up.
+    while (w.rt().GetTime().UnscaledTimeSinceStart() < 2.0) w.Frames(1);
     Engine::InputEvent down;
     down.type = Engine::InputEventType::KeyDown;
     std::snprintf(down.name, sizeof down.name, "Escape");
