@@ -16,9 +16,12 @@ struct Result {
     std::string output;
 };
 
-// Runs the program through the shell with stderr folded into the output.
+// Runs the program through the shell with stderr folded into the output, on a data folder of
+// its own (never the player's, which another running game may hold).
 Result RunThicket(const std::string& arguments, const std::string& environment = "") {
-    const std::string command = environment + " " THICKET_BIN_DIR "/thicket " + arguments + " 2>&1";
+    const Testing::TempDir data;
+    const std::string command = environment + " " THICKET_BIN_DIR "/thicket --data-dir '" + data.Path().string() + "' " +
+                                arguments + " 2>&1";
     Result r;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return r;
