@@ -2,6 +2,7 @@
 // with every parameter in order, the place of Battle Royale, continues, the reward's currency
 // report, and the survivors of a menu built again.
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -20,7 +21,10 @@
 #include "Room/RoomManager.h"
 #include "Services/Analytics/AnalyticsManager.h"
 #include "Settings/PlayerProfile.h"
+#include "UI/GameModePanel.h"
 #include "Weapons/Weapon.h"
+#include "engine/input/InputSystem.h"
+#include "engine/ui/Button.h"
 #include "engine/services/AnalyticsService.h"
 
 using namespace Development;
@@ -287,6 +291,30 @@ TEST(AnalyticsManagerTest, ThePlayersPerkChoiceIsReportedAndABotsIsNot) {
     EXPECT_EQ(params["game_mode"], "BattleRoyale");
     EXPECT_EQ(params["ingame_level"], std::to_string(managers[1]->GetComponent<Character::Score>()->CurrentLvl()));
     EXPECT_EQ(params["battle_count"], "1") << "the room counted itself when it started";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BattleAnalyticsTest, LeavingTheMatchWithTheMenuKeyIsReportedOnceAsLeft) {
+    AdsWorld w({}, 6);
+    w.Frames(45);
+    auto* modes = w.rt().FindObjectOfType<UI::GameModePanel>();
+    ASSERT_NE(modes, nullptr);
+    modes->DeathmatchButton->Click();
+    w.Frames(120);
+    ASSERT_EQ(w.rt().ActiveScene().Name(), "DM_Canyon");
+    Engine::InputEvent escape;
+    escape.type = Engine::InputEventType::KeyDown;
+    std::strcpy(escape.name, "Escape");
+    w.rt().GetSystem<Engine::InputSystem>()->HandleEvent(escape);
+    w.Frames(3);
+    ASSERT_EQ(w.rt().ActiveScene().Name(), "MenuScene");
+    const auto finish = w.Events("player_battle_finish");
+    ASSERT_EQ(finish.size(), 1u);
+    EXPECT_EQ(finish[0]["params"]["result"], "leave");
+    EXPECT_EQ(w.Events("soft_currency").size(), 1u);
 }
 
 }  // namespace
