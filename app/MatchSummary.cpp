@@ -31,6 +31,16 @@ std::string FormatMatchSummary(const std::string& reportJson) {
                            profile.at("hardCoins").get<int64_t>(), profile.at("exp").get<int64_t>(),
                            profile.at("level").get<int>());
     out += "\n";
+    if (report.contains("quests") && !report.at("quests").empty()) {
+        out += "  daily quests:";
+        const char* separator = " ";
+        for (const auto& q : report.at("quests")) {
+            out += fmt::format("{}{} {:g}/{:g}{}", separator, q.at("name").get<std::string>(), q.at("current").get<double>(),
+                               q.at("target").get<double>(), q.at("completed").get<bool>() ? " (done)" : "");
+            separator = ", ";
+        }
+        out += "\n";
+    }
     return out;
 }
 

@@ -218,6 +218,13 @@ TEST(QuestScenarioTest, TheCommandLineSetsTheClock) {
         EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << bad << ": " << r.output;
         EXPECT_NE(r.output.find("--now"), std::string::npos) << r.output;
     }
+    {
+        Testing::TempDir folder;
+        const ProgramRun r = RunThicket("--headless --seconds 2 --bots 0 --data-dir " + folder.Path().string() + " --now " + Now);
+        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_NE(r.output.find("daily quests: ShotTask 0/10, ReachLevel 1/3, PlayMatches 1/2\n"), std::string::npos)
+            << r.output;
+    }
     struct Case {
         const char* environment;
         const char* now;
