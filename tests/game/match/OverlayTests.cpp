@@ -279,6 +279,28 @@ TEST_F(OverlayTest, DeathHidesThePanelRespawnShowsItAndTheEndOfTheMatchHidesEver
     for (const auto& ref : rooms->Characters) EXPECT_FALSE(Shown(ref.Get())) << ref->Host().Name();
 }
 
+TEST_F(OverlayTest, SwitchingTheRenderersSwitchesThePanelAndANicknameLastsOneFrame) {
+    Seconds(0.2);
+    Fighter* bot = Bot(2);
+    UI::CanvasAboveCharacter& overlay = Overlay(bot);
+    bot->SetRendererState(false);
+    EXPECT_FALSE(Shown(bot));
+    EXPECT_TRUE(bot->Host().ActiveSelf()) << "the character itself stays active";
+    bot->SetRendererState(true);
+    EXPECT_TRUE(Shown(bot));
+    // A switched-off panel ignores the calls.
+    overlay.SetEnabled(false);
+    overlay.SetCanvasState(false);
+    EXPECT_TRUE(overlay.Canvas()->Enabled());
+    overlay.SetEnabled(true);
+
+    const Engine::Text& nickname = *overlay.Host().FindChild("Nickname")->GetComponent<Engine::Text>();
+    overlay.SetNickname("Somebody else");
+    EXPECT_EQ(nickname.GetText(), "Somebody else");
+    Frames(1);
+    EXPECT_EQ(nickname.GetText(), bot->PlayerInfo->Name);
+}
+
 TEST_F(OverlayTest, ADeathWithinTheDetachDelayStillLeavesTheHierarchyAfterTheRespawn) {
     // A fresh bot, killed in the frame after its first one: its panel's routine stopped with it.
     const Engine::SceneObject* bob = rt().Resources().LoadTemplate("Characters\\Bob");
