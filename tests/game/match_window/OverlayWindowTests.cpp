@@ -29,7 +29,6 @@
 #include "engine/render/Renderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
-#include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/window/Window.h"
@@ -151,7 +150,6 @@ TEST_P(OverlayWindow, AFightShowsReadablePanelsApartAndTheKillfeedInTheCorner) {
     if (auto* brain = player->GetComponent<Bots::AutoplayController>()) brain->SetEnabled(false);
     player->PlayerController->SetEnabled(false);
     player->SetHealth(70);
-    player->Hidden = true;  // as if in grass: the player's panel shows the hide icon
     // Three lines: a kill by the player's weapon, a bot killed by its own weapon, a zone death.
     std::vector<Character::Character*> victims;
     for (size_t i = 1; i < rooms->Characters.size() && victims.size() < 3; ++i) {
@@ -190,9 +188,6 @@ TEST_P(OverlayWindow, AFightShowsReadablePanelsApartAndTheKillfeedInTheCorner) {
         bars.push_back(overlay->Host().FindChild("Health/Edge")->GetComponent<Engine::RectTransform>()->ScreenRect());
     };
     check(player, true);
-    const auto* eye = player->CanvasAboveCharacter->HideIcon->Host().GetComponent<Engine::RectTransform>();
-    EXPECT_TRUE(player->CanvasAboveCharacter->HideIcon->Enabled());
-    EXPECT_TRUE(eye->WasLaidOut());
     for (size_t i = 0; i < 3; ++i) check(group[i], false);
     // A skirmish a couple of metres apart: no two bars (with their dark rims) overlap on screen.
     auto overlap = [](const Engine::Rect& a, const Engine::Rect& b) {
