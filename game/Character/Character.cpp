@@ -6,6 +6,7 @@
 #include "Character/CameraFollow.h"
 #include "Character/CharacterFx.h"
 #include "Character/ImpactReceiver.h"
+#include "Character/Invisibility.h"
 #include "Character/JoystickPlayerController.h"
 #include "Character/MockPlayerController.h"
 #include "Character/PlayerController.h"
@@ -42,6 +43,7 @@ void Character::SetMaxHealth(int newHealth) {
 void Character::Awake() {
     Collider = GetComponent<Engine::Collider>();
     CanvasAboveCharacter = Host().GetComponentInChildren<UI::CanvasAboveCharacter>(true);
+    Invisibility = GetComponent<Development::Character::Invisibility>();
     CharacterFx = GetComponent<Development::Character::CharacterFx>();
     PlayerInfo = GetComponent<Development::Character::PlayerInfo>();
     Score = GetComponent<Development::Character::Score>();
@@ -69,7 +71,14 @@ void Character::Start() {
 
 void Character::Update() {
     if (!IsPlayer || IsDead) return;
-    Lifetime += GetRuntime().GetTime().DeltaTime();
+    const float dt = GetRuntime().GetTime().DeltaTime();
+    Lifetime += dt;
+    if (!IsVisible()) InHideAreaTime += dt;
+}
+
+bool Character::IsVisible() const {
+    const Development::Character::Invisibility* hiding = Invisibility.Get();
+    return !hiding || hiding->IsVisible;
 }
 
 void Character::TakeDamage(Interface::IDamageable* damageable) {

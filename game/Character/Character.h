@@ -23,6 +23,7 @@ namespace Development::Character {
 
 class PlayerInfo;
 class CharacterFx;
+class Invisibility;
 class Score;
 class ShootController;
 class PlayerController;
@@ -45,6 +46,7 @@ public:
     Engine::Ref<Engine::Collider> Collider;
     // The overhead panel, found among the children on creation; it leaves them soon after.
     Engine::Ref<UI::CanvasAboveCharacter> CanvasAboveCharacter;
+    Engine::Ref<Development::Character::Invisibility> Invisibility;
     Engine::Ref<Development::Character::CharacterFx> CharacterFx;
     Engine::Ref<Development::Character::Score> Score;
     Engine::Ref<Development::Character::ShootController> ShootController;
@@ -78,10 +80,9 @@ public:
     // Makes the character a bot of that difficulty (true) or the player (false); called once,
     // right after it is cloned.
     void SetBotState(bool state, Bots::BotDifficulty difficulty);
-    // Set while hidden from enemies (in grass); auto-aim skips hidden characters. Hiding writes it.
-    bool Hidden = false;
-    // False while hidden from enemies.
-    bool IsVisible() const { return !Hidden; }
+    // False while hidden from enemies (in grass): bots and auto-aim pass it over. The one read of
+    // a character's visibility; a character without Invisibility is always visible.
+    bool IsVisible() const;
 
     void VisitFields(Engine::FieldVisitor& v) override {
         v("Name", Name);

@@ -10,6 +10,9 @@ namespace Development::Environment {
 void Transparency::Awake() { renderer = Host().GetComponentInChildren<Engine::MeshRenderer>(true); }
 
 void Transparency::OnEnable() {
+    // A fade asked for by a component enabled before this one, in the same activation, is
+    // dropped too: enabled means fully shown.
+    if (fade) StopRoutine(fade);
     fade = {};
     SetCurrentTransparency(1.0f);
 }

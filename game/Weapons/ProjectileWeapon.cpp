@@ -1,5 +1,6 @@
 #include "Weapons/ProjectileWeapon.h"
 
+#include "Character/Invisibility.h"
 #include "Environment/DestroyableObject.h"
 #include "Weapons/IShooter.h"
 #include "Weapons/Repositories/WeaponRepositories.h"
@@ -83,6 +84,8 @@ void ProjectileWeapon::Shoot() {
     SetCurrentBulletsInHolder(CurrentBulletsInHolder() - 1);
     if (CurrentBulletsInHolder() <= 0) StartRoutine(Reload());
     if (shooter) shooter->Shoot();
+    // A shot from hiding gives the shooter away.
+    if (Character::Invisibility* hiding = OwnerInvisibility(); hiding && hiding->IsActiveAndEnabled()) hiding->OnShoot();
 }
 
 void ProjectileWeapon::SpawnProjectile(Engine::Vector3 position, Engine::Vector3 direction) {

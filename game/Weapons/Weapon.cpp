@@ -1,5 +1,6 @@
 #include "Weapons/Weapon.h"
 
+#include "Character/Invisibility.h"
 #include "Environment/Transparency.h"
 #include "Weapons/Repositories/WeaponRepositories.h"
 #include "engine/physics/Collider.h"
@@ -34,6 +35,16 @@ void Weapon::VisitFields(Engine::FieldVisitor& v) {
 void Weapon::SetOwner(Engine::SceneObject* value) {
     owner = Engine::Ref<Engine::SceneObject>(value);
     ownerCollider.Reset();
+    ownerInvisibility.Reset();
+    ownerInvisibilityLooked = false;
+}
+
+Character::Invisibility* Weapon::OwnerInvisibility() {
+    if (!ownerInvisibilityLooked && owner) {
+        ownerInvisibility = Engine::Ref<Character::Invisibility>(owner->GetComponent<Character::Invisibility>());
+        ownerInvisibilityLooked = true;
+    }
+    return ownerInvisibility.Get();
 }
 
 Engine::Collider* Weapon::OwnerCollider() {

@@ -14,6 +14,9 @@ class MeshRenderer;
 namespace Development::Environment {
 class Transparency;
 }
+namespace Development::Character {
+class Invisibility;
+}
 
 namespace Development::Weapons {
 
@@ -91,6 +94,8 @@ public:
 protected:
     // The owner's collider, looked up once per owner.
     Engine::Collider* OwnerCollider();
+    // The owner's hiding, looked up once per owner; null for an owner without one.
+    Character::Invisibility* OwnerInvisibility();
 
     IShooter* shooter = nullptr;
 
@@ -99,6 +104,8 @@ private:
 
     Engine::Ref<Engine::SceneObject> owner;
     Engine::Ref<Engine::Collider> ownerCollider;
+    Engine::Ref<Character::Invisibility> ownerInvisibility;
+    bool ownerInvisibilityLooked = false;
     std::vector<Engine::Ref<Engine::MeshRenderer>> renderers;
     Engine::Ref<Environment::Transparency> transparency;
     DamageType damageType = DamageType::Simple;

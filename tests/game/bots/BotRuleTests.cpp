@@ -4,6 +4,7 @@
 #include <cmath>
 #include <set>
 
+#include "Character/Invisibility.h"
 #include "BotFixture.h"
 #include "Bots/AttackState.h"
 #include "Bots/FindHealState.h"
@@ -39,9 +40,10 @@ TEST_F(BotWorld, TheClosestEnemySearchIsStrictlyInsideItsRadiusAndSkipsTheDeadTh
     Fighter* near = MakeCharacter("Near", {2, 0, 1}, false);
     Frames(1);
     EXPECT_EQ(probe->GetClosestEnemy(13), near);
-    near->Hidden = true;
+    near->Invisibility->SetInvisibilityIterator(1);  // in a hide zone
+    ASSERT_FALSE(near->IsVisible());
     EXPECT_EQ(probe->GetClosestEnemy(13.01f), atRadius) << "hidden in grass, even at point-blank range";
-    near->Hidden = false;
+    near->Invisibility->SetInvisibilityIterator(0);
     near->IsDead = true;
     EXPECT_EQ(probe->GetClosestEnemy(13.01f), atRadius);
     atRadius->IsDead = true;

@@ -2,6 +2,7 @@
 
 #include "Character/AimLine.h"
 #include "Character/CharacterAnimationController.h"
+#include "Character/Invisibility.h"
 #include "Character/PlayerInfo.h"
 #include "Character/Score.h"
 #include "Events/EventManager.h"
@@ -52,6 +53,7 @@ Fighter* ControlsWorld::SpawnCharacter(const std::string& name, Engine::Vector3 
         o.AddComponent<Fighter>()->Name = "Bob";  // a name the repositories know
         o.AddComponent<Character::PlayerInfo>();
         o.AddComponent<Character::Score>();
+        o.AddComponent<Character::Invisibility>();
         o.AddComponent<Engine::Animator>()->OverrideSet = "MachineGun";
         o.AddComponent<Character::CharacterAnimationController>();
         o.AddComponent<Character::ShootController>()->WeaponSlot = Engine::Ref<Engine::SceneObject>(slotObject);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "Character/Invisibility.h"
 #include "ControlsFixture.h"
 #include "Events/EventManager.h"
 #include "Room/ISpawnManager.h"
@@ -231,7 +232,7 @@ TEST_F(AutoAimTest, TheNearestQualifyingEnemyAndTheFirstOfEquals) {
     const auto enemies = Arena({{0, 0, 6}, {6, 0, 0}, {0, 0, -6}, {8, 0, 0}});
     ShootController& s = *shooter->ShootController;
     EXPECT_EQ(s.FindNearestEnemy(0, 10), enemies[0]) << "three at exactly 6: the first listed";
-    enemies[0]->Hidden = true;
+    enemies[0]->Invisibility->SetInvisibilityIterator(1);  // in a hide zone
     EXPECT_EQ(s.FindNearestEnemy(0, 10), enemies[1]);
     enemies[1]->IsDead = true;
     EXPECT_EQ(s.FindNearestEnemy(0, 10), enemies[2]);
@@ -241,7 +242,7 @@ TEST_F(AutoAimTest, TheNearestQualifyingEnemyAndTheFirstOfEquals) {
 
 TEST_F(AutoAimTest, AHiddenEnemyCloseByIsPassedOverForAVisibleOneFurther) {
     const auto enemies = Arena({{2, 0, 0}, {0, 0, 5}});
-    enemies[0]->Hidden = true;
+    enemies[0]->Invisibility->SetInvisibilityIterator(1);  // in a hide zone
     EXPECT_EQ(shooter->ShootController->FindNearestEnemy(0, 10), enemies[1]);
     t.Frames(60);
     EXPECT_TRUE(shooter->ShootController->LookingAtEnemy);
