@@ -93,7 +93,7 @@ const ComponentType& ComponentType::Of() {
         Factory factory = nullptr;
         if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>)
             factory = []() -> std::unique_ptr<Component> { return std::make_unique<T>(); };
-        return ComponentType(DemangledName(typeid(T)), factory, ComponentTypeDetail::ExecutionOrderOf<T>(), handlers);
+        return ComponentType(ComponentTypeDetail::NameOf<T>(), factory, ComponentTypeDetail::ExecutionOrderOf<T>(), handlers);
     }();
     return type;
 }

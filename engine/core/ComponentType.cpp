@@ -36,6 +36,10 @@ const ComponentType* ComponentType::Find(std::string_view name) {
     return it == registry.end() ? nullptr : it->second;
 }
 
+void ComponentType::ForEachRegistered(void (*visit)(std::string_view, const ComponentType&, void*), void* context) {
+    for (const auto& [name, type] : Registry()) visit(name, *type, context);
+}
+
 std::string DemangledName(const std::type_info& type) {
     int status = 0;
     char* raw = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);

@@ -37,6 +37,9 @@ public:
     static const ComponentType& Register(const ComponentType& type, std::string_view name);
     // The type registered under this name, or null.
     static const ComponentType* Find(std::string_view name);
+    // Every registration, by name in alphabetical order.
+    static void ForEachRegistered(void (*visit)(std::string_view name, const ComponentType& type, void* context),
+                                  void* context);
 
     ComponentType(std::string name_, Factory factory_, int executionOrder_, uint32_t handlers_)
         : name(std::move(name_)), factory(factory_), executionOrder(executionOrder_), handlers(handlers_) {}
@@ -51,6 +54,16 @@ private:
 std::string DemangledName(const std::type_info& type);
 
 namespace ComponentTypeDetail {
+// A type's name in data files and messages: its class name without namespaces, or its own
+// `static constexpr const char* ComponentName` where two classes share a bare name.
+template <class T>
+std::string NameOf() {
+    if constexpr (requires { T::ComponentName; })
+        return T::ComponentName;
+    else
+        return DemangledName(typeid(T));
+}
+
 template <class T>
 int ExecutionOrderOf() {
     if constexpr (requires { T::ExecutionOrder; })
@@ -62,9 +75,10 @@ int ExecutionOrderOf() {
 
 }  // namespace Engine
 
-// Registers a component type under its class name (without namespaces) for data files.
+// Registers a component type under its name (see ComponentTypeDetail::NameOf) for data files.
 #define THICKET_COMPONENT(Type)                                                                   \
     namespace {                                                                                   \
     [[maybe_unused]] const ::Engine::ComponentType& thicketRegistered_##Type =                   \
-        ::Engine::ComponentType::Register(::Engine::ComponentType::Of<Type>(), #Type);           \
+        ::Engine::ComponentType::Register(::Engine::ComponentType::Of<Type>(),                   \
+                                          ::Engine::ComponentType::Of<Type>().Name());           \
     }

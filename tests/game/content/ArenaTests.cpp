@@ -7,6 +7,8 @@
 #include <cmath>
 
 #include "Environment/DestroyableObject.h"
+#include "Environment/Grass.h"
+#include "Environment/InvisibilityZone.h"
 #include "Environment/Zone.h"
 #include "Environment/ZoneManager.h"
 #include "engine/navigation/NavigationSystem.h"
@@ -60,9 +62,15 @@ protected:
 };
 
 TEST_F(ArenaTest, TheArenaHoldsItsParts) {
-    size_t objects = 0;
-    arena->ForEachInTree([&](SceneObject&) { ++objects; });
+    // The grass is many small tufts, counted apart from the rest.
+    size_t objects = 0, grassObjects = 0;
+    arena->ForEachInTree([&](SceneObject& o) {
+        bool inGrass = false;
+        for (const SceneObject* up = &o; up && !inGrass; up = up->Parent()) inGrass = up->Name() == "GrassPatch";
+        ++(inGrass ? grassObjects : objects);
+    });
     EXPECT_LT(objects, 400u) << "keep the arena light";
+    EXPECT_LT(grassObjects, 1400u) << "and its grass";
 
     // A dozen spawn points, each with its marker, spread over the floor.
     auto points = t.runtime.FindObjectsWithTag("SpawnPoint");
@@ -79,19 +87,10 @@ TEST_F(ArenaTest, TheArenaHoldsItsParts) {
         for (size_t j = i + 1; j < spawns.size(); ++j) closest = std::min(closest, Vector3::Distance(spawns[i], spawns[j]));
     EXPECT_GT(closest, 10.0f) << "a character on one spawn point must leave the others free";
 
-    // Places for the gems and the grass, which come later: markers without colliders.
+    // Places for the gems, which the pickup manager fills: plain positions.
     auto gems = Named("GemSpot");
     EXPECT_GE(gems.size(), 8u);
     for (SceneObject* g : gems) EXPECT_EQ(g->ComponentCount(), 0u) << "a gem spot is a plain position";
-    auto grass = Named("GrassArea");
-    EXPECT_GE(grass.size(), 6u);
-    for (SceneObject* g : grass) {
-        auto* shape = g->GetComponent<MeshRenderer>();
-        ASSERT_NE(shape, nullptr);
-        EXPECT_TRUE(shape->Mesh == MeshKind::Disc || shape->Mesh == MeshKind::Plane);
-        EXPECT_GT(shape->Material.Color.g, shape->Material.Color.r) << "grass reads green";
-        EXPECT_EQ(g->GetComponentInChildren<Collider>(true), nullptr);
-    }
 
     // Breakable cover and the sun.
     int crates = 0, barrels = 0;
@@ -146,6 +145,56 @@ TEST_F(ArenaTest, EverySpawnPointHasCoverWithinAFewSteps) {
     }
 }
 
+// Tall grass in patches of several sizes, each patch one grass area, every tuft a hide zone on
+// open ground; some patches by cover, some in the open; the old flat markers are gone.
+TEST_F(ArenaTest, TheGrassGrowsInPatchesOfSeveralSizesEachTuftAHideZoneOnOpenGround) {
+    EXPECT_TRUE(Named("GrassArea").empty()) << "the placeholder discs are gone";
+    auto patches = Named("GrassPatch");
+    ASSERT_GE(patches.size(), 8u);
+    const int grassLayer = t.runtime.GetLayers().NameToLayer("Grass");
+    size_t smallest = 1000, largest = 0;
+    int byCover = 0, inTheOpen = 0;
+    for (SceneObject* patch : patches) {
+        const auto tufts = patch->GetComponentsInChildren<Development::Environment::Grass>(true);
+        smallest = std::min(smallest, tufts.size());
+        largest = std::max(largest, tufts.size());
+        ASSERT_FALSE(tufts.empty());
+        // One patch is one area: every tuft has a neighbour within the grouping step.
+        for (auto* g : tufts) {
+            float nearest = 1e9f;
+            for (auto* other : tufts)
+                if (other != g) nearest = std::min(nearest, Vector3::Distance(g->Host().Position(), other->Host().Position()));
+            if (tufts.size() > 1) {
+                EXPECT_LE(nearest, Development::Environment::Grass::NearestGrassSearchingRadius);
+            }
+            EXPECT_NE(g->Host().GetComponent<Development::Environment::InvisibilityZone>(), nullptr);
+            auto* trigger = g->Host().GetComponent<Collider>();
+            ASSERT_NE(trigger, nullptr);
+            EXPECT_TRUE(trigger->IsTrigger());
+            EXPECT_EQ(g->Host().Layer(), grassLayer);
+            EXPECT_FALSE(UnderRock(g->Host().Position())) << "a tuft in rock at " << g->Host().Position().x << ", "
+                                                           << g->Host().Position().z;
+        }
+        // Cover: something that stops shots within three steps of the patch's middle.
+        const Vector3 c = patch->Position();
+        bool covered = false;
+        for (int k = 0; k < 16 && !covered; ++k) {
+            const float a = 2.0f * 3.14159265f * static_cast<float>(k) / 16.0f;
+            auto hit = Chest(c, {std::cos(a), 0, std::sin(a)}, 5.0f);
+            covered = hit && std::max(std::fabs(hit->point.x), std::fabs(hit->point.z)) < HalfSize - 1;
+        }
+        ++(covered ? byCover : inTheOpen);
+    }
+    EXPECT_GE(largest, 2 * smallest) << "patches of several sizes";
+    EXPECT_GE(byCover, 2);
+    EXPECT_GE(inTheOpen, 2);
+    // The grass layer meets characters only: no projectile, prop or wall touches it.
+    const auto& layers = t.runtime.GetLayers();
+    for (const char* other : {"Default", "Projectile", "PlayerOnly", "Ground", "Pickup", "Grass"})
+        EXPECT_TRUE(physics->GetIgnoreLayerCollision(grassLayer, layers.NameToLayer(other))) << other;
+    EXPECT_FALSE(physics->GetIgnoreLayerCollision(grassLayer, layers.NameToLayer("Player")));
+}
+
 // A Battle Royale starts with everybody safe: the first zone, around the origin, hurts nobody
 // standing on a spawn point.
 TEST_F(ArenaTest, EverySpawnPointLiesInsideTheFirstZone) {
@@ -170,7 +219,7 @@ TEST_F(ArenaTest, EverySpawnPointIsReachableFromEveryOther) {
         }
 }
 
-// Every bit of open floor, every gem spot and every grass area can be walked to from a spawn
+// Every bit of open floor, every gem spot and every tuft of grass can be walked to from a spawn
 // point: the rocks enclose no pocket, and most of the floor is open.
 TEST_F(ArenaTest, TheOpenFloorIsOneConnectedArea) {
     ASSERT_TRUE(built);
@@ -188,7 +237,7 @@ TEST_F(ArenaTest, TheOpenFloorIsOneConnectedArea) {
             EXPECT_TRUE(nav->CalculatePath(spawns[0], p, path)) << "a pocket at " << x << ", " << z;
         }
     EXPECT_GT(open, samples * 6 / 10) << "the canyon is mostly open ground";
-    for (const char* place : {"GemSpot", "GrassArea"})
+    for (const char* place : {"GemSpot", "Grass"})
         for (SceneObject* o : Named(place)) {
             const Vector3 p = o->Position();
             ASSERT_TRUE(nav->SamplePosition(p, 0.3f)) << place << " at " << p.x << ", " << p.z << " is not on open ground";

@@ -38,7 +38,7 @@ protected:
         built = nav->Rebuild();
         for (Engine::SceneObject* s : t.runtime.FindObjectsWithTag("SpawnPoint")) spawns.push_back(s->Position());
         arena.ForEachInTree([&](Engine::SceneObject& o) {
-            if (o.Name() == "GemSpot" || o.Name() == "GrassArea") places.push_back(o.Position());
+            if (o.Name() == "GemSpot" || o.Name() == "GrassPatch") places.push_back(o.Position());
         });
     }
 
