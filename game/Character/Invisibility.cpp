@@ -5,6 +5,7 @@
 #include "Character/ShootController.h"
 #include "Environment/Transparency.h"
 #include "Room/RoomManager.h"
+#include "UI/CircleUnderCharacter.h"
 #include "Weapons/Weapon.h"
 #include "engine/core/Runtime.h"
 #include "engine/ui/Canvas.h"
@@ -109,7 +110,7 @@ void Invisibility::SetVisibilityState(bool state) {
             if (Environment::Transparency* fade = weapon->Transparency()) fade->SmoothChangeTransparency(to, FadeSeconds);
     if (!c->IsPlayer) {
         if (Engine::Canvas* canvas = canvasAbovePlayer.Get()) canvas->SetEnabled(state);
-        if (Engine::SceneObject* circle = circleUnderCharacter.Get()) circle->SetActive(state);
+        if (UI::CircleUnderCharacter* circle = circleUnderCharacter.Get()) circle->SetActive(state);
     }
 }
 

@@ -7,6 +7,9 @@ class Canvas;
 namespace Development::Room {
 class RoomManager;
 }
+namespace Development::UI {
+class CircleUnderCharacter;
+}
 
 namespace Development::Character {
 
@@ -27,7 +30,7 @@ public:
                                   // of the see-through grass around the player
     // A bot's overlay and ground circle, shown only while it is visible (both optional).
     Engine::Ref<Engine::Canvas> canvasAbovePlayer;
-    Engine::Ref<Engine::SceneObject> circleUnderCharacter;
+    Engine::Ref<UI::CircleUnderCharacter> circleUnderCharacter;
 
     float CurrentUnmaskingTime = 0;  // seconds left of the reveal after a shot
     bool InHideZone = false;

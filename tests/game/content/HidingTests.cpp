@@ -13,8 +13,12 @@
 #include "Interface/IDamageable.h"
 #include "Room/ISpawnManager.h"
 #include "Room/RoomManager.h"
+#include "UI/CanvasAboveCharacter.h"
+#include "UI/CircleUnderCharacter.h"
 #include "Weapons/Weapon.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/render/GroundProjector.h"
+#include "engine/ui/Canvas.h"
 
 using namespace Development;
 using Engine::Vector3;
@@ -121,6 +125,12 @@ TEST_F(HidingWorld, WhoIsSeenAndHowTheHiddenFade) {
         EXPECT_FLOAT_EQ(Drawn(self), expected) << c.what;
         EXPECT_FLOAT_EQ(WeaponDrawn(self), expected) << c.what << ": the weapon fades with its holder";
         EXPECT_FLOAT_EQ(self->Invisibility->HiddenTransparency(), c.player ? 0.33f : 0.0f) << c.what;
+        // A hidden bot loses its overlay and its ring; the player keeps both.
+        ASSERT_TRUE(self->CanvasAboveCharacter && self->CanvasAboveCharacter->Canvas()) << c.what;
+        ASSERT_TRUE(self->Invisibility->circleUnderCharacter) << c.what;
+        const bool shown = c.player || c.visible;
+        EXPECT_EQ(self->CanvasAboveCharacter->Canvas()->Enabled(), shown) << c.what;
+        EXPECT_EQ(self->Invisibility->circleUnderCharacter->Projector()->Enabled(), shown) << c.what;
     }
 }
 

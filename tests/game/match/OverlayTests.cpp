@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Bots/BotController.h"
+#include "Character/Invisibility.h"
 #include "Character/PlayerInfo.h"
 #include "Character/ShootController.h"
 #include "Events/EventManager.h"
@@ -228,10 +229,13 @@ TEST_F(OverlayTest, OnlyThePlayersPanelShowsAmmunitionAndTheHideIcon) {
     EXPECT_EQ(mine.BackHealthbarImage->Color, mine.BackHealthbarAllyColor);
     EXPECT_EQ(theirs.BackHealthbarImage->Color, theirs.BackHealthbarEnemyColor);
 
+    // Both in hide zones, too far apart to see each other.
+    bot->Host().SetPosition(player->Host().Position() + Engine::Vector3{10, 0, 0});
     for (bool hidden : {true, false, true}) {
-        player->Hidden = hidden;
-        bot->Hidden = hidden;
+        player->Invisibility->SetInvisibilityIterator(hidden ? 1 : 0);
+        bot->Invisibility->SetInvisibilityIterator(hidden ? 1 : 0);
         Frames(1);
+        ASSERT_EQ(player->IsVisible(), !hidden);
         EXPECT_EQ(mine.HideIcon->Enabled(), hidden);
         EXPECT_FALSE(theirs.HideIcon->Enabled());
     }
@@ -250,7 +254,7 @@ TEST_F(OverlayTest, DeathHidesThePanelRespawnShowsItAndTheEndOfTheMatchHidesEver
     Seconds(0.2);
     Fighter* player = Player();
     Fighter* bot = Bot();
-    player->Hidden = true;
+    player->Invisibility->SetInvisibilityIterator(1);  // in a hide zone
     Frames(1);
     for (Fighter* f : {player, bot}) {
         Kill(f);
