@@ -260,6 +260,10 @@ std::string HeadlessMatch::Run(Engine::Runtime& runtime, const HeadlessMatchOpti
             }
         }
     }
+    // The events as far as the characters above: the arena still plays the frame in which the
+    // menu comes back, and a death in it would be counted without its victim's line.
+    std::array<int64_t, EventNames.size()> counted{};
+    for (size_t i = 0; i < counted.size(); ++i) counted[i] = events.Count(i);
     runtime.Frame(FrameSeconds);
     RequireScene(runtime, MockSceneRepository::MenuScene);
 
@@ -286,7 +290,7 @@ std::string HeadlessMatch::Run(Engine::Runtime& runtime, const HeadlessMatchOpti
                                   {"target", FloatValue(quest->TargetValue)},
                                   {"completed", quest->IsCompleted()}});
     ReportJson& eventsJson = json["events"] = ReportJson::object();
-    for (size_t i = 0; i < EventNames.size(); ++i) eventsJson[EventNames[i]] = events.Count(i);
+    for (size_t i = 0; i < EventNames.size(); ++i) eventsJson[EventNames[i]] = counted[i];
     std::string report = Serialise(json);
     if (!options.ReportPath.empty()) WriteReportFile(options.ReportPath, report);
     return report;

@@ -115,7 +115,7 @@ TEST(QuestScenarioTest, TwoMatchesWithARestartAndAKillKeepTheProgressOfBoth) {
         // The first run, in a process of its own that is killed right after the match.
         Engine::RuntimeOptions options;
         options.dataDir = THICKET_SOURCE_DATA_DIR;
-        options.seed = 7;
+        options.seed = 9;  // a seed in which the autoplayed player makes a kill
         Engine::DateTime now;
         const Engine::TimeZone zone = Engine::TimeZone::Fixed(180);
         Engine::XmlText::ParseDateTime(Now, zone, now);
