@@ -1,0 +1,235 @@
+// The menu in a real window, driven with the keyboard only, by the same device events a player
+// makes: the splash, the arrows to the settings, Enter, a setting changed, Escape back, a match
+// started and left, and a restart that finds the setting kept. Then the window put away: the
+// game pauses until it is back. With $THICKET_SCREENSHOT_DIR set, the pictures are kept there.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "Managers/GameSystems.h"
+#include "Room/RoomManager.h"
+#include "Settings/Settings.h"
+#include "UI/LoadingPanel.h"
+#include "UI/LoadingScreen.h"
+#include "UI/SettingsUI/FrameRateSettingsUi.h"
+#include "UI/SettingsUI/SoundSettingsUI.h"
+#include "UI/Window.h"
+#include "UI/WindowManager.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/input/InputSystem.h"
+#include "engine/platform/PreferenceStore.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
+#include "engine/services/PlatformServices.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/UiSystem.h"
+#include "engine/window/Window.h"
+#include "support/TestSupport.h"
+
+using namespace Development;
+
+namespace {
+
+constexpr float FrameSeconds = 1.0f / 60.0f;
+
+Engine::RuntimeOptions RealData() {
+    Engine::RuntimeOptions options;
+    options.dataDir = THICKET_SOURCE_DATA_DIR;
+    options.seed = 5;
+    return options;
+}
+
+// The game as the program wires it for a window, on a data folder of its own.
+struct WindowedGame {
+    explicit WindowedGame(const std::filesystem::path& folder) : runtime(RealData()) {
+        Engine::PlatformServicesOptions services;
+        services.DataFolder = folder;
+        services.RemoteSettingsSource = std::string();
+        Managers::InstallGameSystems(runtime, std::move(services));
+        ui = runtime.GetSystem<Engine::UiSystem>();
+        input = runtime.GetSystem<Engine::InputSystem>();
+        renderer = &runtime.AddSystem<Engine::Renderer>(runtime);
+        Engine::WindowOptions options;
+        options.vsync = false;
+        window = &runtime.AddSystem<Engine::Window>(runtime, *renderer, options);
+        window->AddInputSink(input);
+        window->AddOverlay(ui);
+        ui->SetWorldToScreen([this](const Engine::Vector3& world, Engine::Vector2& screen) {
+            const Engine::Camera* camera = renderer->MainCamera();
+            return camera && camera->WorldToScreen(world, screen);
+        });
+        runtime.AddSystem<Engine::AudioSystem>();  // state only: the test machine has no sound device
+    }
+    void Frames(int count) {
+        for (int i = 0; i < count; ++i) runtime.Frame(FrameSeconds);
+    }
+    void Keep(const char* name) const {
+        if (const char* dir = std::getenv("THICKET_SCREENSHOT_DIR")) {
+            EXPECT_TRUE(window->CaptureScreenshot(std::filesystem::path(dir) / name));
+        }
+    }
+    std::string Focused() const {
+        const Engine::SceneObject* f = ui->FocusedWidget();
+        return f ? f->Name() : "(none)";
+    }
+    std::string CurrentWindow() {
+        auto* manager = runtime.FindObjectOfType<UI::WindowManager>();
+        UI::Window* w = manager ? manager->CurrentWindow() : nullptr;
+        return w ? w->Host().Name() : "-";
+    }
+    Engine::PreferenceStore& Store() { return *runtime.GetSystem<Engine::PreferenceStore>(); }
+    // Presses and releases a key, a frame apart, as a finger would.
+    void Press(SDL_Keycode key) {
+        for (const Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+            SDL_Event e{};
+            e.type = type;
+            e.key.keysym.sym = key;
+            ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+            Frames(1);
+        }
+    }
+
+    Engine::Runtime runtime;
+    Engine::UiSystem* ui = nullptr;
+    Engine::InputSystem* input = nullptr;
+    Engine::Renderer* renderer = nullptr;
+    Engine::Window* window = nullptr;
+};
+
+void WindowEvent(Uint8 event) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = event;
+    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+}
+
+TEST(MenuWindow, TheKeysAloneReachTheSettingsChangeThemComeBackPlayAMatchAndTheSettingIsKeptAfterARestart) {
+    Testing::TempDir folder;
+    {
+        WindowedGame game(folder.Path());
+        game.runtime.LoadScene("MenuScene");
+        game.Frames(50);
+        auto* splash = game.runtime.FindObjectOfType<UI::LoadingScreen>(true);
+        ASSERT_NE(splash, nullptr);
+        ASSERT_TRUE(splash->Host().ActiveInHierarchy());
+        game.Keep("issue18-splash.png");
+        // Keys during the splash reach nothing beneath it.
+        game.Press(SDLK_RETURN);
+        EXPECT_EQ(game.runtime.ActiveScene().Name(), "MenuScene");
+        EXPECT_EQ(game.Focused(), "(none)");
+        for (int i = 0; i < 120 && splash->Host().ActiveInHierarchy(); ++i) game.Frames(1);
+        ASSERT_FALSE(splash->Host().ActiveInHierarchy());
+        game.Frames(1);
+        EXPECT_EQ(game.window->TargetFrameRate(), 30) << "a fresh install runs at 30 frames per second";
+
+        // The start window: the focus on Deathmatch; up to the settings button, Enter.
+        EXPECT_EQ(game.CurrentWindow(), "StartWindow");
+        EXPECT_EQ(game.Focused(), "Deathmatch");
+        game.Press(SDLK_UP);
+        EXPECT_EQ(game.Focused(), "Settings");
+        game.Press(SDLK_RETURN);
+        EXPECT_EQ(game.CurrentWindow(), "SettingsWindow");
+        EXPECT_EQ(game.Focused(), "SoundOn");
+        game.Frames(2);
+        game.Keep("issue18-settings-focus.png");
+
+        // Sound off with Enter; the focus stays on the toggle, now showing "off".
+        game.Press(SDLK_RETURN);
+        EXPECT_EQ(game.Store().GetString(Settings::Settings::SoundSettingsKey), "False");
+        EXPECT_EQ(game.Focused(), "SoundOff");
+        EXPECT_TRUE(game.runtime.GetSystem<Engine::AudioSystem>()->MasterMute());
+        // Down to the frame rate, Enter: 60, and the window paces at 60 at once.
+        game.Press(SDLK_DOWN);
+        EXPECT_EQ(game.Focused(), "Rate60Button");
+        game.Press(SDLK_RETURN);
+        EXPECT_EQ(game.Store().GetInt(Settings::Settings::FrameRateSettingsKey), 60);
+        EXPECT_EQ(game.window->TargetFrameRate(), 60);
+        EXPECT_EQ(game.Focused(), "Rate30Button");
+        game.Keep("issue18-settings-changed.png");
+
+        // Escape: back to the start window, on the button that opened the settings.
+        game.Press(SDLK_ESCAPE);
+        EXPECT_EQ(game.CurrentWindow(), "StartWindow");
+        EXPECT_EQ(game.Focused(), "Settings");
+        game.Press(SDLK_DOWN);
+        game.Press(SDLK_LEFT);
+        EXPECT_EQ(game.Focused(), "Deathmatch");
+        game.Press(SDLK_RETURN);
+        for (int i = 0; i < 60 && game.runtime.ActiveScene().Name() != "DM_Canyon"; ++i) game.Frames(1);
+        ASSERT_EQ(game.runtime.ActiveScene().Name(), "DM_Canyon");
+        game.Frames(90);
+        auto* rooms = game.runtime.FindObjectOfType<Room::RoomManager>();
+        ASSERT_NE(rooms, nullptr);
+        EXPECT_FALSE(rooms->Characters.empty());
+        // Escape leaves the match: nothing in the arena took it.
+        game.Press(SDLK_ESCAPE);
+        game.Frames(2);
+        EXPECT_EQ(game.runtime.ActiveScene().Name(), "MenuScene");
+        EXPECT_EQ(game.CurrentWindow(), "StartWindow");
+        EXPECT_EQ(game.Focused(), "Deathmatch");
+    }
+
+    // A restart on the same folder: the choices hold from the first frame.
+    WindowedGame again(folder.Path());
+    again.runtime.LoadScene("MenuScene");
+    again.Frames(2);
+    EXPECT_EQ(again.window->TargetFrameRate(), 60);
+    auto* sound = again.runtime.FindObjectOfType<UI::SettingsUI::SoundSettingsUI>(true);
+    ASSERT_NE(sound, nullptr);
+    EXPECT_FALSE(sound->Shown());
+    EXPECT_TRUE(sound->SoundOff->Host().ActiveSelf());
+    EXPECT_TRUE(again.runtime.GetSystem<Engine::AudioSystem>()->MasterMute());
+}
+
+// Counts the pause notifications and the frames played.
+class PauseProbe : public Engine::Component {
+public:
+    std::string Heard;
+    int Frames = 0;
+    void OnApplicationPause(bool paused) override { Heard += paused ? "pause;" : "resume;"; }
+    void Update() override { ++Frames; }
+};
+
+}  // namespace
+
+THICKET_COMPONENT(PauseProbe)
+
+namespace {
+
+TEST(MenuWindow, PuttingTheWindowAwayPausesTheGameUntilItIsBack) {
+    Testing::TempDir folder;
+    WindowedGame game(folder.Path());
+    game.runtime.LoadScene("MenuScene");
+    game.Frames(2);
+    auto* probe = game.runtime.CreateObject("Probe").AddComponent<PauseProbe>();
+    EXPECT_FALSE(game.window->WaitWhilePaused(0));
+
+    struct Case {
+        Uint8 away, back;
+        const char* what;
+    };
+    const Case cases[] = {{SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_FOCUS_GAINED, "focus lost"},
+                          {SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED, "minimised"}};
+    for (const Case& c : cases) {
+        probe->Heard.clear();
+        WindowEvent(c.away);
+        game.Frames(1);
+        EXPECT_TRUE(game.window->IsPaused()) << c.what;
+        EXPECT_EQ(probe->Heard, "pause;") << c.what;
+        // The program's loop: while paused it waits for the window and plays no frame.
+        const int frames = probe->Frames;
+        for (int i = 0; i < 3; ++i) EXPECT_TRUE(game.window->WaitWhilePaused(5)) << c.what;
+        EXPECT_EQ(probe->Frames, frames);
+        WindowEvent(c.back);
+        EXPECT_FALSE(game.window->WaitWhilePaused(50)) << c.what;
+        EXPECT_EQ(probe->Heard, "pause;resume;") << c.what;
+        game.Frames(1);
+        EXPECT_EQ(probe->Frames, frames + 1);
+    }
+}
+
+}  // namespace
