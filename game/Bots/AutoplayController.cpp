@@ -7,7 +7,12 @@
 #include "engine/core/Runtime.h"
 #include "engine/navigation/NavMeshAgent.h"
 #include "engine/render/CameraRig.h"
+#include "UI/PerkCard.h"
+#include "UI/PlayerCanvas.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Joystick.h"
+#include "engine/ui/UiSystem.h"
 
 namespace Development::Bots {
 
@@ -31,6 +36,7 @@ void AutoplayController::OnDisable() {
     if (firing) HoldFireButton(false);
     firing = false;
     attackRequested = false;
+    choiceTimer = -1;
     stick = {};
     if (auto* sticks = controls.Get())
         if (Engine::Joystick* move = sticks->moveJoystick.Get()) move->SetExternalInput({});
@@ -71,6 +77,32 @@ void AutoplayController::Update() {
         HoldFireButton(firing);
     }
     attackRequested = false;
+    TakePerkWhenOffered();
+}
+
+void AutoplayController::TakePerkWhenOffered() {
+    if (!canvas && character && character->Canvas)
+        canvas = Engine::Ref<UI::PlayerCanvas>(character->Canvas->GetComponent<UI::PlayerCanvas>());
+    UI::PlayerCanvas* panel = canvas.Get();
+    if (!panel || !panel->IsShowPerkPanel() || panel->Offer().empty()) {
+        choiceTimer = -1;
+        return;
+    }
+    if (choiceTimer < 0) {
+        choiceTimer = PerkChoiceSeconds;
+        return;
+    }
+    choiceTimer -= GetRuntime().GetTime().DeltaTime();
+    if (choiceTimer > 0) return;
+    choiceTimer = -1;
+    const int pick = GetRuntime().GetRandom().Range(0, static_cast<int>(panel->Offer().size()));
+    UI::PerkCard* card = panel->Card(static_cast<size_t>(pick));
+    if (!card) return;
+    // Pressed through the UI as a finger would, where there is one.
+    if (auto* ui = GetRuntime().GetSystem<Engine::UiSystem>())
+        ui->SimulateClick(card->Host());
+    else if (Engine::Button* button = card->GetButton())
+        button->Click();
 }
 
 void AutoplayController::HoldFireButton(bool held) {

@@ -7,8 +7,10 @@
 #include "Character/PlayerInfo.h"
 #include "Character/ShootController.h"
 #include "Events/EventManager.h"
+#include "UI/PlayerCanvas.h"
 #include "Weapons/Weapon.h"
 #include "engine/core/Log.h"
+#include "engine/ui/Canvas.h"
 #include "engine/core/Runtime.h"
 #include "engine/input/InputSystem.h"
 
@@ -81,6 +83,10 @@ void PracticeArena::Arm(size_t index) {
 void PracticeArena::Update() {
     const auto* input = GetRuntime().GetSystem<Engine::InputSystem>();
     if (!input) return;
+    // While a perk is on offer the number keys take its cards instead.
+    if (!playerCanvas && player && player->Canvas)
+        playerCanvas = Engine::Ref<UI::PlayerCanvas>(player->Canvas->GetComponent<UI::PlayerCanvas>());
+    if (playerCanvas && playerCanvas->HoldsNumberKeys()) return;
     for (size_t i = 0; i < NumberKeys.size() && i < weaponTemplates.size(); ++i)
         if (input->GetKeyDown(NumberKeys[i])) Arm(i);
 }

@@ -8,6 +8,9 @@
 namespace Development::Interface {
 class IDamageable;
 }
+namespace Development::UI {
+class PlayerCanvas;
+}
 
 namespace Development::Character {
 
@@ -16,7 +19,8 @@ class Character;
 // The practice scene's organiser, standing in for the match room: spawns the player with a
 // weapon, turns every other character of the scene into a standing target dummy that comes back
 // RespawnDelay seconds after it falls, and starts the match one frame later so auto-aim knows
-// its enemies. The number keys 1 to 9 switch among the weapons of the list that exist.
+// its enemies. The number keys 1 to 9 switch among the weapons of the list that exist, while no
+// perk is on offer (then 1 to 3 take its cards).
 class PracticeArena : public Engine::Component {
 public:
     std::string PlayerCharacter = "Characters\\Bob";  // resource path of the player's template
@@ -49,6 +53,7 @@ private:
     void OnCharacterDead(Character* character, Interface::IDamageable* damageable);
 
     Engine::Ref<Character> player;
+    Engine::Ref<UI::PlayerCanvas> playerCanvas;
     std::vector<Engine::SceneObject*> weaponTemplates;  // owned by the resource store
     std::vector<std::pair<Engine::Ref<Character>, Engine::Vector3>> homes;  // every character and where it started
     bool listening = false;

@@ -14,6 +14,7 @@
 
 #include "Bots/Autoplay.h"
 #include "Character/Character.h"
+#include "Character/PerkManager.h"
 #include "Character/PlayerInfo.h"
 #include "Character/Score.h"
 #include "Character/ShootController.h"
@@ -125,6 +126,11 @@ ReportJson DescribeCharacter(const Character::Character& c, const Room::Room* ro
     line["maxHealth"] = c.GetMaxHealth();
     line["isDead"] = c.IsDead;
     line["lifetime"] = FloatValue(room ? room->LifetimeOf(&c) : 0.0f);
+    // The perks it took, by name, in the order it took them.
+    ReportJson perks = ReportJson::array();
+    if (const auto* manager = c.GetComponent<Character::PerkManager>())
+        for (const Perks::Perk* perk : manager->SelectedPerks) perks.push_back(perk->Name);
+    line["perks"] = std::move(perks);
     return line;
 }
 

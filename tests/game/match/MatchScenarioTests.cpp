@@ -156,11 +156,12 @@ TEST_F(MatchScenarioTest, ATwoMinuteDeathmatchKeepsEveryRuleAndPaysTheProfileOnD
         EXPECT_FALSE(c["weapon"].is_null());
         const int level = c["level"], score = c["score"];
         EXPECT_EQ(level, LevelForScore(score));
-        // 20 health per level gained, and 20 more for each health perk among the perks it took.
-        const int perkHealth = c["maxHealth"].get<int>() - (100 + 20 * (level - 1));
-        EXPECT_EQ(perkHealth % 20, 0);
-        EXPECT_GE(perkHealth, 0);
-        EXPECT_LE(perkHealth, 20 * (level - 1));
+        // 20 health per level gained, and 20 more for each health perk it took. A bot takes one
+        // perk per level gained; nobody presses the scripted player's cards.
+        int healthPerks = 0;
+        for (const json& perk : c["perks"]) healthPerks += perk == "Increase health" ? 1 : 0;
+        EXPECT_EQ(c["maxHealth"].get<int>(), 100 + 20 * (level - 1) + 20 * healthPerks);
+        EXPECT_EQ(c["perks"].size(), i == 0 ? 0u : static_cast<size_t>(level - 1));
         EXPECT_GT(c["lifetime"].get<double>(), 0.0);
         EXPECT_LE(c["lifetime"].get<double>(), 120.0 + 1e-3);
         EXPECT_EQ(c["isDead"].get<bool>(), c["health"].get<int>() == 0);
@@ -263,7 +264,7 @@ TEST_F(MatchScenarioTest, TheReportIsValidJsonWhateverTheStoredNicknameHolds) {
         const float lifetime = c["lifetime"].get<float>();
         char shortest[32];
         const auto end = std::to_chars(shortest, shortest + sizeof shortest, lifetime).ptr;
-        EXPECT_NE(text.find("\"lifetime\": " + std::string(shortest, end) + "\n"), std::string::npos) << c.dump();
+        EXPECT_NE(text.find("\"lifetime\": " + std::string(shortest, end) + ",\n"), std::string::npos) << c.dump();
     }
 }
 
