@@ -32,7 +32,7 @@ public:
     // Up to `amount` perks, all of different classes, drawn uniformly from the available ones
     // not yet drawn (one draw of the engine's generator per perk). Earlier choices do not count.
     std::vector<Development::Perks::Perk*> GetRandomPerks(int amount);
-    // Records a taken perk (and reports the player's choice).
+    // Records a taken perk; the player's choice is reported to analytics.
     void AddPerk(Development::Perks::Perk& perk);
     // Takes a perk: records it, then applies it to its target. The one way a choice is made,
     // by the perk panel and by bots alike.

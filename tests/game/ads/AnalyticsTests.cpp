@@ -261,6 +261,24 @@ TEST(AnalyticsManagerTest, PerksPurchasesAndMissingPiecesAreReportedAsTheyShould
     EXPECT_EQ(events[4]["params"]["skill_name"], "increase_damage");
 }
 
+TEST(BattleAnalyticsTest, EveryPerkThePlayerTakesIsReportedAndNoneOfTheBots) {
+    AdsWorld w({}, 7);
+    const auto summary = nlohmann::json::parse(HeadlessMatch::Run(w.rt(), Match(Room::RoomMode::Deathmatch, 60)));
+    const auto& player = summary["characters"][0];
+    ASSERT_TRUE(player["isPlayer"].get<bool>());
+    const auto skills = w.Events("skill_upgrade");
+    ASSERT_EQ(skills.size(), player["perks"].size()) << "one event per perk the player took, none for the bots";
+    ASSERT_FALSE(skills.empty());
+    for (size_t i = 0; i < skills.size(); ++i) {
+        EXPECT_EQ(Keys(skills[i]), (std::vector<std::string>{"account_level", "skill_name", "game_mode", "ingame_level",
+                                                             "battle_count"}));
+        EXPECT_EQ(skills[i]["params"]["skill_name"], AnalyticsManager::SkillName(player["perks"][i].get<std::string>()));
+        EXPECT_EQ(skills[i]["params"]["game_mode"], "Deathmatch");
+        // Taken at a level above the first: the one it owed or a later one.
+        EXPECT_GE(std::stoi(skills[i]["params"]["ingame_level"].get<std::string>()), static_cast<int>(i) + 2);
+    }
+}
+
 }  // namespace
 
 namespace {
