@@ -18,6 +18,7 @@
 #include "Managers/GameManager.h"
 #include "Room/RoomManager.h"
 #include "UI/GameModePanel.h"
+#include "UI/LoadingScreen.h"
 #include "UI/PerkCard.h"
 #include "UI/PlayerCanvas.h"
 #include "Weapons/Weapon.h"
@@ -144,6 +145,10 @@ TEST(PerkPanelWindow, ALevelUpInTheCanyonOpensReadableCardsThatAKeyAndAClickTake
     WindowedGame game(folder.Path());
     game.runtime.LoadScene("MenuScene");
     game.Frames(63);
+    // The splash of the first menu of the run, until the start window opens under it.
+    if (auto* splash = game.runtime.FindObjectOfType<UI::LoadingScreen>(true))
+        for (int i = 0; i < 240 && splash->Host().ActiveInHierarchy(); ++i) game.Frames(1);
+    game.Frames(1);
     auto* modes = game.runtime.FindObjectOfType<UI::GameModePanel>();
     ASSERT_TRUE(modes && modes->DeathmatchButton);
     const Engine::Rect button = modes->DeathmatchButton->GetComponent<Engine::RectTransform>()->ScreenRect();
