@@ -13,6 +13,7 @@
 #include "Perks/IncreaseProjectileRangePerk.h"
 #include "Perks/IncreaseSpeedPerk.h"
 #include "Perks/ReduceReloadSpeedPerk.h"
+#include "Perks/ThroughWallsPerk.h"
 #include "UI/PerkCard.h"
 #include "engine/core/Runtime.h"
 #include "engine/input/InputSystem.h"
@@ -80,6 +81,7 @@ void PlayerCanvas::Start() {
         {typeid(Perks::IncreaseSpeedPerk), MoveSpeedSprite},
         {typeid(Perks::IncreaseProjectileRangePerk), ExtraRangeSprite},
         {typeid(Perks::IncreaseDamagePerk), ExtraDamageSprite},
+        {typeid(Perks::ThroughWallsPerk), WallsPenetrationSprite},
     };
     cards.clear();
     if (Engine::SceneObject* panel = PerkPanel.Get()) {

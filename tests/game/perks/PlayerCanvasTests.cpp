@@ -15,6 +15,8 @@
 #include "Character/Score.h"
 #include "Character/ShootController.h"
 #include "Perks/Perk.h"
+#include "Perks/RicochetPerk.h"
+#include "Perks/ThroughWallsPerk.h"
 #include "UI/PerkCard.h"
 #include "UI/PlayerCanvas.h"
 #include "UI/PointerHoldZoom.h"
@@ -265,6 +267,40 @@ TEST(PlayerCanvasTest, CardsAreTakenByKeysGamepadAndClicksAndAClickNeverFires) {
         ++shown;
     }
     EXPECT_EQ(shown, kinds.size());
+}
+
+TEST(PlayerCanvasTest, AnOpenOfferLeavesTheArrowsAndTheGamepadsAToTheMatch) {
+    Yard yard;
+    ASSERT_NE(yard.canvas, nullptr);
+    yard.player->Score->AddScore(250);
+    yard.Frames(2);
+    ASSERT_TRUE(yard.canvas->IsShowPerkPanel());
+    // The cards have keys of their own: the menus' focus never lands on them, so the arrows
+    // still walk and A (or Enter) takes no card.
+    yard.input->HandleEvent(Event(Engine::InputEventType::KeyDown, "Left"));
+    yard.Frames(1);
+    EXPECT_LT(yard.input->GetAxis2D("Move").x, -0.5f);
+    yard.input->HandleEvent(Event(Engine::InputEventType::KeyUp, "Left"));
+    yard.Press("a", true);
+    yard.Press("Return");
+    EXPECT_EQ(yard.ui->FocusedWidget(), nullptr);
+    EXPECT_TRUE(yard.perks->SelectedPerks.empty());
+    EXPECT_TRUE(yard.canvas->IsShowPerkPanel());
+    yard.Press("b", true);
+    EXPECT_EQ(yard.perks->SelectedPerks.size(), 1u) << "B takes the third card";
+}
+
+TEST(PlayerCanvasTest, EveryPerkOfTheIconMapHasItsOwnIcon) {
+    Yard yard;
+    ASSERT_NE(yard.canvas, nullptr);
+    Perks::ThroughWallsPerk walls;
+    EXPECT_EQ(yard.canvas->IconFor(walls), "Wall");
+    std::set<std::string> icons{"Wall"};
+    for (const auto& perk : yard.perks->Perks()) icons.insert(yard.canvas->IconFor(*perk));
+    EXPECT_EQ(icons.size(), 7u);
+    EXPECT_EQ(icons.count(yard.canvas->FallbackSprite), 0u);
+    Perks::RicochetPerk unmapped;  // never offered: the fallback
+    EXPECT_EQ(yard.canvas->IconFor(unmapped), yard.canvas->FallbackSprite);
 }
 
 TEST(PlayerCanvasTest, TheMouseOverACardHighlightsIt) {
