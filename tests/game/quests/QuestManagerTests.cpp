@@ -331,6 +331,33 @@ TEST(DailyQuestManagerTest, WithoutADataFolderTheQuestsLiveInMemory) {
     run.t.runtime.NotifyPause(true);
 }
 
+// What the menu's quest panel reads: nothing before the first frame, then the day's quests
+// with their texts and values, announced once.
+TEST(DailyQuestManagerTest, ThePanelIsToldOnceWhenTheDaysQuestsAreChosen) {
+    Testing::TempDir folder;
+    Testing::TestRuntime t;
+    t.runtime.SetClock(std::make_unique<Engine::FakeClock>(Day(1)));
+    t.runtime.AddSystem<Engine::DataFolder>(folder.Path());
+    Engine::SceneObject& o = t.runtime.CreateObject("DailyQuests");
+    o.AddComponent<DailyQuests::UpdateCaller>();
+    auto* manager = o.AddComponent<DailyQuestManager>();
+    EXPECT_EQ(DailyQuestManager::Instance(), manager);
+    EXPECT_FALSE(manager->QuestsChosen());
+    EXPECT_TRUE(manager->CurrentDailyQuests().empty());
+    std::vector<std::string> shown;
+    int told = 0;
+    manager->OnDailyQuestsChosen.AddListener([&] {
+        ++told;
+        for (const DailyQuest* q : manager->CurrentDailyQuests())
+            shown.push_back(q->Description + " " + std::to_string(static_cast<int>(q->CurrentValue)) + "/" +
+                            std::to_string(static_cast<int>(q->TargetValue)));
+    });
+    t.Frames(3);
+    EXPECT_TRUE(manager->QuestsChosen());
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(shown, (std::vector<std::string>{"Сделать выстрелы 0/10", "Достигнуть уровня 1/3", "Сыграть матчи 0/2"}));
+}
+
 // ---- Damaged files ----
 
 std::string Replaced(std::string text, const std::string& from, const std::string& to) {
