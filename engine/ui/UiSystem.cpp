@@ -438,6 +438,7 @@ NodeRole RoleOf(const SceneObject& object, const Rect& drawn, float screenWidth,
             }
             case UiKind::Slider:
                 if (static_cast<const Slider*>(u)->Interactable) role.focusable = true;
+                if (const auto* track = object.GetComponent<Image>()) role.cornerRadius = track->CornerRadius;
                 break;
             case UiKind::Image:
             case UiKind::Text:

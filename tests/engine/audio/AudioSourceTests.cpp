@@ -2,6 +2,7 @@
 // overlap, mute without pause, loops that finish their pass; and what they tell a back-end.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -218,4 +219,50 @@ TEST(SourcesWithBackend, ALoopSwitchedOnAfterStartRestartsOnTheDeviceAtTheEnd) {
     EXPECT_TRUE(source->IsPlaying());
     ASSERT_EQ(backend.Count("play Tick"), 2u);
     EXPECT_TRUE(backend.calls.back().loop);
+}
+
+// The player's switch and volume controls reach every source, whoever made it (an advertisement's
+// screen as much as the menu's music), on the device too, without stopping anything.
+TEST(SourcesWithBackend, TheMasterMuteAndTheGroupVolumesReachEverySourceOnTheDevice) {
+    Testing::TestRuntime t;
+    auto recording = std::make_unique<RecordingBackend>();
+    RecordingBackend& backend = *recording;
+    AudioSystem& audio = t.runtime.AddSystem<AudioSystem>(std::move(recording));
+    auto* effects = t.runtime.CreateObject("Jingle").AddComponent<AudioSource>();
+    auto* music = t.runtime.CreateObject("Music").AddComponent<AudioSource>();
+    music->Group = AudioGroup::Music;
+    music->Volume = 0.5f;
+    audio.SetGroupVolume(AudioGroup::Music, 0.6f);
+    effects->Clip = Tone("Jingle", 10.0f);
+    music->Clip = Tone("Song", 10.0f);
+    effects->Play();
+    music->Play();
+    ASSERT_EQ(backend.calls.size(), 2u);
+    EXPECT_FLOAT_EQ(backend.calls[0].value, 1.0f);
+    EXPECT_FLOAT_EQ(backend.calls[1].value, 0.3f) << "its own volume times its group's";
+
+    audio.SetMasterMute(true);
+    t.Frames(1);
+    ASSERT_EQ(backend.Count("volume"), 2u);
+    EXPECT_FLOAT_EQ(backend.calls[2].value, 0.0f);
+    EXPECT_FLOAT_EQ(backend.calls[3].value, 0.0f);
+    EXPECT_EQ(backend.Count("stop"), 0u);
+    effects->PlayOneShot(Tone("Click", 0.1f));
+    EXPECT_FLOAT_EQ(backend.calls.back().value, 0.0f) << "started while muted: silent from the start";
+    t.Frames(30);
+    EXPECT_TRUE(music->IsPlaying());
+    EXPECT_NEAR(music->Time(), 31.0f / 60.0f, 1e-3) << "muted, it goes on";
+
+    audio.SetMasterMute(false);
+    audio.SetGroupVolume(AudioGroup::Effects, 0.25f);
+    t.Frames(1);
+    EXPECT_FLOAT_EQ(backend.calls[backend.calls.size() - 2].value, 0.25f);
+    EXPECT_FLOAT_EQ(backend.calls.back().value, 0.3f);
+    // Out-of-range and meaningless volumes.
+    audio.SetGroupVolume(AudioGroup::Music, 3.0f);
+    EXPECT_FLOAT_EQ(audio.GroupVolume(AudioGroup::Music), 1.0f);
+    audio.SetGroupVolume(AudioGroup::Music, -1.0f);
+    EXPECT_FLOAT_EQ(audio.GroupVolume(AudioGroup::Music), 0.0f);
+    audio.SetGroupVolume(AudioGroup::Music, std::nanf(""));
+    EXPECT_FLOAT_EQ(audio.GroupVolume(AudioGroup::Music), 1.0f);
 }
