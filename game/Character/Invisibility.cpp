@@ -78,6 +78,7 @@ void Invisibility::Update() {
         SetVisibilityState(true);
     else
         SetVisibilityState(HiddenNeighbourNear());
+    if (!IsVisible) HiddenSeconds += GetRuntime().GetTime().DeltaTime();
 }
 
 // Two hidden characters close to each other see each other. Those in the open reveal nobody,

@@ -36,6 +36,8 @@ public:
     bool InHideZone = false;
     bool IsShot = false;
     bool IsVisible = true;
+    // Seconds this character has spent hidden in this match, counted while it is in play.
+    float HiddenSeconds = 0;
 
     // The number of hide zones the character stands in. Never below 0: a leave that comes after
     // the count was reset (at a respawn) must not hide a character standing in the open.

@@ -9,16 +9,22 @@
 #include <cstdint>
 #include <fstream>
 #include <stdexcept>
+#include <optional>
+#include <string>
 #include <system_error>
+#include <unordered_map>
 #include <vector>
 
 #include "Bots/Autoplay.h"
 #include "Character/Character.h"
 #include "Character/PerkManager.h"
+#include "Character/Invisibility.h"
 #include "Character/PlayerInfo.h"
 #include "Character/Score.h"
 #include "Character/ShootController.h"
 #include "DailyQuests/DailyQuestManager.h"
+#include "Environment/Zone.h"
+#include "Environment/ZoneManager.h"
 #include "Events/EventManager.h"
 #include "Managers/GameManager.h"
 #include "Managers/MockSceneRepository.h"
@@ -28,6 +34,7 @@
 #include "Settings/PlayerProfile.h"
 #include "UI/GameModePanel.h"
 #include "UI/LoadingPanel.h"
+#include "Weapons/IOwnedBy.h"
 #include "Weapons/Weapon.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -112,7 +119,39 @@ ReportJson FloatValue(float value) {
 }
 
 // What the report holds about one character, in spawn order. One line per member.
-ReportJson DescribeCharacter(const Character::Character& c, const Room::Room* room) {
+// Who made each character's last death: the killer's nickname, "zone" for the zone, empty for
+// a source owned by nobody else.
+class KillerRecord {
+public:
+    KillerRecord() { EventManager::OnCharacterDead.AddListener(listener); }
+    ~KillerRecord() { EventManager::OnCharacterDead.RemoveListener(listener); }
+    KillerRecord(const KillerRecord&) = delete;
+    KillerRecord& operator=(const KillerRecord&) = delete;
+
+    // Null while the character is alive or nobody is known.
+    ReportJson KilledBy(const Character::Character& c) const {
+        if (!c.IsDead) return nullptr;
+        const auto it = killers.find(&c);
+        return it == killers.end() || it->second.empty() ? ReportJson(nullptr) : ReportJson(it->second);
+    }
+
+private:
+    void Record(Character::Character* dead, Interface::IDamageable* source) {
+        if (!dead) return;
+        std::string& killer = killers[dead];
+        killer.clear();
+        if (dynamic_cast<const Environment::Zone*>(source)) {
+            killer = "zone";
+        } else if (Engine::SceneObject* owner = Weapons::OwnerOf(source)) {
+            if (const auto* c = owner->GetComponent<Character::Character>(); c && c->PlayerInfo) killer = c->PlayerInfo->Name;
+        }
+    }
+
+    std::unordered_map<const Character::Character*, std::string> killers;
+    Events::DieEvent::Callback listener{[this](Character::Character* c, Interface::IDamageable* d) { Record(c, d); }};
+};
+
+ReportJson DescribeCharacter(const Character::Character& c, const Room::Room* room, const KillerRecord& killers) {
     ReportJson line;
     line["nickname"] = c.PlayerInfo ? c.PlayerInfo->Name : std::string();
     line["character"] = c.Name;
@@ -131,6 +170,8 @@ ReportJson DescribeCharacter(const Character::Character& c, const Room::Room* ro
     if (const auto* manager = c.GetComponent<Character::PerkManager>())
         for (const Perks::Perk* perk : manager->SelectedPerks) perks.push_back(perk->Name);
     line["perks"] = std::move(perks);
+    line["hiddenSeconds"] = FloatValue(c.Invisibility ? c.Invisibility->HiddenSeconds : 0.0f);
+    line["killedBy"] = killers.KilledBy(c);
     return line;
 }
 
@@ -184,6 +225,7 @@ const char* HeadlessMatch::ModeName(Room::RoomMode mode) {
 std::string HeadlessMatch::Run(Engine::Runtime& runtime, const HeadlessMatchOptions& options) {
     if (options.Mode == Room::RoomMode::Any) throw std::invalid_argument("a headless match needs a mode to play");
     const EventCounter events;
+    const KillerRecord killers;
     std::optional<Bots::Autoplay> autoplay;
     if (options.Autoplay) autoplay.emplace(runtime);
     bool arenaLoaded = false;
@@ -256,7 +298,7 @@ std::string HeadlessMatch::Run(Engine::Runtime& runtime, const HeadlessMatchOpti
         for (const auto& ref : rooms->Characters) {
             const Character::Character* c = ref.Get();
             if (!c) continue;
-            characters.push_back(DescribeCharacter(*c, room));
+            characters.push_back(DescribeCharacter(*c, room, killers));
             if (c->IsPlayer && RewardManager::Instance()) {
                 const int kills = c->PlayerInfo ? c->PlayerInfo->Kills : 0;
                 const int level = c->Score ? c->Score->CurrentLvl() : 0;
@@ -266,6 +308,10 @@ std::string HeadlessMatch::Run(Engine::Runtime& runtime, const HeadlessMatchOpti
             }
         }
     }
+    // Battle Royale: how far the zone came, stage 0 being the first zone.
+    std::optional<ReportJson> zone;
+    if (const auto* zones = runtime.FindObjectOfType<Environment::ZoneManager>())
+        zone = ReportJson{{"stage", zones->CurrentStage()}, {"radius", FloatValue(zones->CurrentRadius())}};
     // The events as far as the characters above: the arena still plays the frame in which the
     // menu comes back, and a death in it would be counted without its victim's line.
     std::array<int64_t, EventNames.size()> counted{};
@@ -279,6 +325,7 @@ std::string HeadlessMatch::Run(Engine::Runtime& runtime, const HeadlessMatchOpti
     json["frames"] = runtime.GetTime().FrameCount();
     json["simulatedSeconds"] = runtime.GetTime().TimeSinceStart();
     json["characters"] = std::move(characters);
+    if (zone) json["zone"] = std::move(*zone);
     json["reward"] = {{"coins", coins}, {"exp", exp}};
     ReportJson& profileJson = json["profile"] = ReportJson::object();
     if (auto* profile = runtime.FindObjectOfType<Settings::PlayerProfile>()) {

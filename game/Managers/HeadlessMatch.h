@@ -37,10 +37,12 @@ struct HeadlessMatchOptions {
 // The report is JSON with a fixed key order and number formatting, so one seed on a fresh data
 // folder gives the same bytes every time: mode, seed, frames, simulatedSeconds, characters
 // (spawn order: nickname, character, weapon, isPlayer, kills, deaths, score, level, health,
-// maxHealth, isDead, lifetime, perks: the names of the perks taken, in order), reward (coins, exp),
-// profile after the reward (softCoins, hardCoins, exp, level), the player's daily quests after
-// the match (name, current, target, completed) and events (how often each event of the hub was
-// raised during the run, in the hub's order).
+// maxHealth, isDead, lifetime, perks: the names of the perks taken, in order, hiddenSeconds,
+// killedBy: the killer's nickname of the last death, "zone" for the zone, null while alive), in
+// Battle Royale the zone (the stage reached, 0 for the first zone, and its radius), reward
+// (coins, exp), profile after the reward (softCoins, hardCoins, exp, level), the player's daily
+// quests after the match (name, current, target, completed) and events (how often each event of
+// the hub was raised during the run, in the hub's order).
 class HeadlessMatch {
 public:
     static constexpr float FrameSeconds = 1.0f / 60.0f;

@@ -293,6 +293,117 @@ TEST_F(MatchScenarioTest, ABattleRoyaleKeepsTheDeadDeadAndFinishesWhenOneIsLeft)
     EXPECT_EQ(report["events"]["OnPlayerSpawned"], 6);  // nobody came back
 }
 
+// A seeded, autoplayed Battle Royale plays to its end within the zone's timeline: one survivor,
+// finished once; the report says who killed whom and how far the zone came, the same bytes for
+// the same seed.
+TEST_F(MatchScenarioTest, ABattleRoyaleEndsWithOneSurvivorWithinTheZonesTimelineAndReportsIt) {
+    HeadlessMatchOptions options;
+    options.Mode = Room::RoomMode::BattleRoyale;
+    options.Seconds = 90;  // the whole timeline is 69.5 s; then radius 0 hurts everyone
+    options.Autoplay = true;
+    Testing::TempDir a, b;
+    const std::string text = Play(a.Path(), 7, options);
+    EXPECT_EQ(text, Play(b.Path(), 7, options)) << "reproducible";
+    const json report = json::parse(text);
+    const json& characters = report["characters"];
+    ASSERT_EQ(characters.size(), 8u);
+    EXPECT_EQ(report["events"]["OnMatchFinished"], 1);
+    std::set<std::string> nicknames;
+    for (const json& c : characters) nicknames.insert(c["nickname"].get<std::string>());
+    int alive = 0;
+    for (const json& c : characters) {
+        SCOPED_TRACE(c.dump());
+        ASSERT_TRUE(c.contains("hiddenSeconds"));
+        EXPECT_GE(c["hiddenSeconds"].get<double>(), 0.0);
+        EXPECT_LE(c["hiddenSeconds"].get<double>(), c["lifetime"].get<double>() + 1e-3);
+        if (!c["isDead"].get<bool>()) {
+            ++alive;
+            EXPECT_TRUE(c["killedBy"].is_null());
+            continue;
+        }
+        EXPECT_EQ(c["deaths"], 1) << "nobody comes back";
+        ASSERT_TRUE(c["killedBy"].is_string());
+        const std::string killer = c["killedBy"];
+        EXPECT_TRUE(killer == "zone" || nicknames.count(killer)) << killer;
+    }
+    EXPECT_EQ(alive, 1);
+    ASSERT_TRUE(report.contains("zone"));
+    const int stage = report["zone"]["stage"];
+    EXPECT_GE(stage, 0);
+    EXPECT_LE(stage, 5);
+    EXPECT_GE(report["zone"]["radius"].get<double>(), 0.0);
+    EXPECT_LE(report["zone"]["radius"].get<double>(), 36.5);
+}
+
+// Alone in the canyon and standing still, the player outlives every zone but the last: it dies
+// by the zone, which credits nobody.
+TEST_F(MatchScenarioTest, ThePlayerAloneIsKilledByTheLastZoneAndTheReportSaysSo) {
+    HeadlessMatchOptions options;
+    options.Mode = Room::RoomMode::BattleRoyale;
+    options.Seconds = 100;
+    options.NumberOfBots = 0;
+    Testing::TempDir folder;
+    const json report = json::parse(Play(folder.Path(), 4, options));
+    const json& player = report["characters"][0];
+    EXPECT_TRUE(player["isDead"].get<bool>());
+    EXPECT_EQ(player["killedBy"], "zone");
+    EXPECT_EQ(player["deaths"], 1);
+    EXPECT_EQ(player["kills"], 0);
+    EXPECT_EQ(report["zone"]["stage"], 5) << "the last zone";
+    EXPECT_EQ(report["zone"]["radius"], 0.0);
+    // Deathmatch reports have no zone.
+    HeadlessMatchOptions deathmatch;
+    deathmatch.Seconds = 5;
+    Testing::TempDir other;
+    const json dm = json::parse(Play(other.Path(), 4, deathmatch));
+    EXPECT_FALSE(dm.contains("zone"));
+    EXPECT_TRUE(dm["characters"][0]["killedBy"].is_null());
+}
+
+// In a real match on the canyon, with the player kept in a patch of tall grass: whoever has
+// only hidden enemies within its weapon's reach aims at nobody, the player included, and a
+// character that aims has a visible enemy in reach.
+TEST_F(MatchScenarioTest, NobodyAimsAtTheHiddenInARealMatch) {
+    HeadlessMatchOptions options;
+    options.Seconds = 40;
+    int hiddenOnlyInReach = 0, playerHiddenFrames = 0, aiming = 0;
+    options.BeforeMatchFrame = [&](Engine::Runtime& rt) {
+        auto* rooms = rt.FindObjectOfType<Room::RoomManager>();
+        if (!rooms || rooms->Characters.empty()) return;
+        Character::Character* player = rooms->Characters.front().Get();
+        if (player && !player->IsDead) {
+            // Crouched in the middle of the patch west of the middle of the canyon.
+            player->Host().SetPosition({-9.2f, 0, 9.1f});
+            playerHiddenFrames += player->IsVisible() ? 0 : 1;
+        }
+        for (const auto& ref : rooms->Characters) {
+            const Character::Character* c = ref.Get();
+            if (!c || c->IsDead || !c->ShootController || !c->ShootController->Weapon) continue;
+            const float reach = c->ShootController->Weapon->Range();
+            bool visibleInReach = false, hiddenInReach = false;
+            for (const auto& other : c->ShootController->Enemies()) {
+                if (!other || other->IsDead) continue;
+                if (Engine::Vector3::Distance(other->Host().Position(), c->Host().Position()) > reach) continue;
+                (other->IsVisible() ? visibleInReach : hiddenInReach) = true;
+            }
+            if (c->ShootController->LookingAtEnemy) {
+                ++aiming;
+                EXPECT_TRUE(visibleInReach) << c->Host().Name() << " aims with nobody visible in reach";
+            }
+            if (hiddenInReach && !visibleInReach) {
+                ++hiddenOnlyInReach;
+                EXPECT_FALSE(c->ShootController->LookingAtEnemy) << c->Host().Name() << " aims at a hidden enemy";
+            }
+        }
+    };
+    Testing::TempDir folder;
+    const json report = json::parse(Play(folder.Path(), 12, options));
+    EXPECT_GT(playerHiddenFrames, 60 * 10) << "the player spent a good while hidden";
+    EXPECT_GT(report["characters"][0]["hiddenSeconds"].get<double>(), 10.0);
+    EXPECT_GT(hiddenOnlyInReach, 60) << "with hidden characters in reach of others";
+    EXPECT_GT(aiming, 60) << "and a fight going on";
+}
+
 TEST_F(MatchScenarioTest, TheMenuKeyLeavesTheMatchThroughTheGameManagerAndPays) {
     Testing::TempDir folder;
     GameRun run(folder.Path(), 5);

@@ -9,7 +9,10 @@
 #include <map>
 
 #include "Managers/GameSystems.h"
+#include "Character/Character.h"
 #include "Managers/HeadlessMatch.h"
+#include "Room/ISpawnManager.h"
+#include "Room/RoomManager.h"
 #include "engine/core/Runtime.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/UiSystem.h"
@@ -20,7 +23,9 @@ namespace {
 
 // `draw`: the UI is laid out and its draw lists built every frame, as in a window (the panels
 // above the characters and the killfeed included).
-void PlayCounted(bool draw, int warmUp, int counted) {
+// Returns the counted frames in which some character was hidden in grass.
+int PlayCounted(bool draw, int warmUp, int counted,
+                Development::Room::RoomMode mode = Development::Room::RoomMode::Deathmatch) {
     Testing::TempDir folder;
     Engine::RuntimeOptions options;
     options.dataDir = THICKET_SOURCE_DATA_DIR;
@@ -40,8 +45,9 @@ void PlayCounted(bool draw, int warmUp, int counted) {
             if (!camera || !camera->IsActiveAndEnabled()) camera = Engine::Ref<Engine::Camera>(Engine::Camera::Main(runtime));
             return camera && camera->WorldToScreen(world, screen);
         });
-    int mostTexts = 0;
-    ASSERT_TRUE(AllocationCounter::Works());
+    int mostTexts = 0, hiddenFrames = 0;
+    EXPECT_TRUE(AllocationCounter::Works());
+    if (!AllocationCounter::Works()) return 0;
 
     const int WarmUp = warmUp, Counted = counted;
     int frame = 0;
@@ -49,6 +55,7 @@ void PlayCounted(bool draw, int warmUp, int counted) {
     std::map<size_t, int> framesBySize;
     Development::Managers::HeadlessMatchOptions match;
     match.Seconds = (WarmUp + Counted) / 60.0;
+    match.Mode = mode;
     match.Autoplay = true;
     match.BeforeMatchFrame = [&](Engine::Runtime&) {
         if (frame > WarmUp) {
@@ -58,6 +65,10 @@ void PlayCounted(bool draw, int warmUp, int counted) {
         }
         ++frame;
         if (frame > WarmUp) mostTexts = std::max(mostTexts, ui.LastFrame().Texts);
+        if (frame > WarmUp)
+            if (const auto* rooms = runtime.FindObjectOfType<Development::Room::RoomManager>())
+                hiddenFrames += std::any_of(rooms->Characters.begin(), rooms->Characters.end(),
+                                            [](const auto& c) { return c && !c->IsDead && !c->IsVisible(); });
         if (frame > WarmUp) AllocationCounter::Start();
     };
     Development::Managers::HeadlessMatch::Run(runtime, match);
@@ -69,16 +80,25 @@ void PlayCounted(bool draw, int warmUp, int counted) {
         allocatingFrames += f;
     }
     std::printf("\n");
-    ASSERT_EQ(frame, WarmUp + Counted);
+    EXPECT_EQ(frame, WarmUp + Counted);
     // One allocation in every frame (or most) would be steady-state waste; events are rare.
     EXPECT_LT(allocatingFrames, Counted / 10);
     if (draw) {
         // Eight panels of two texts each, and the feed.
         EXPECT_GT(mostTexts, 16) << "the panels were drawn";
     }
+    return hiddenFrames;
 }
 
-TEST(MatchAllocationTest, AWarmAutoplayedDeathmatchAllocatesOnlyWhenSomethingHappens) { PlayCounted(false, 60 * 60, 60 * 60); }
+TEST(MatchAllocationTest, AWarmAutoplayedDeathmatchAllocatesOnlyWhenSomethingHappens) {
+    EXPECT_GT(PlayCounted(false, 60 * 60, 60 * 60), 60) << "with characters hiding in the grass";
+}
+
+// The zone shrinking and ticking, characters hiding and fading, the grass turning see-through
+// around the player: none of it allocates frame by frame.
+TEST(MatchAllocationTest, AWarmBattleRoyaleWithItsZoneAndGrassAllocatesOnlyWhenSomethingHappens) {
+    PlayCounted(false, 60 * 20, 60 * 40, Development::Room::RoomMode::BattleRoyale);
+}
 
 TEST(MatchAllocationTest, DrawingThePanelsAndTheKillfeedOfAWarmMatchAddsNoAllocations) { PlayCounted(true, 60 * 30, 60 * 30); }
 
