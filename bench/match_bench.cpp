@@ -1,17 +1,21 @@
 // Whole headless Deathmatches played by every character (the player autoplayed through its
-// sticks): simulated time over wall-clock time for 8 characters on the canyon, and for 32 and
-// 128 on the large bench arena, side by side in one run, so the growth of the cost with the
-// number of characters shows. One core; fixed seed.
+// sticks): simulated time over wall-clock time for 8 characters on the canyon, and for 8, 16,
+// 32, 64 and 128 on the large bench arena, side by side in one run, so the growth of the cost
+// per living character shows. Then the start-up of a headless match, phase by phase. One core;
+// fixed seed.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Bots/AutoplayController.h"
 #include "Character/Character.h"
@@ -82,9 +86,22 @@ struct Measure {
     double simulated = 0;  // seconds of play
     double wall = 0;       // seconds
     double cpu = 0;        // seconds of this thread's processor time
+    double livingFrames = 0;  // living characters summed over the measured frames
+    int frames = 0;
     double Ratio() const { return wall > 0 ? simulated / wall : 0; }
     double CpuRatio() const { return cpu > 0 ? simulated / cpu : 0; }
+    // Processor microseconds per living character per frame.
+    double PerLiving() const { return livingFrames > 0 ? cpu * 1e6 / livingFrames : 0; }
 };
+
+// Living characters of the room right now.
+int Living(Room::RoomManager* rooms) {
+    int living = 0;
+    if (rooms)
+        for (const auto& c : rooms->Characters)
+            if (const Character::Character* character = c.Get(); character && !character->IsDead) ++living;
+    return living;
+}
 
 // The canyon, exactly as `thicket --headless --autoplay` plays it.
 Measure PlayCanyon(int bots, double seconds) {
@@ -95,13 +112,22 @@ Measure PlayCanyon(int bots, double seconds) {
     options.NumberOfBots = bots;
     std::optional<Clock::time_point> started;
     double cpuStarted = 0;
-    options.BeforeMatchFrame = [&started, &cpuStarted](Engine::Runtime&) {
-        if (started) return;
-        started = Clock::now();
-        cpuStarted = ThreadSeconds();
+    Room::RoomManager* rooms = nullptr;
+    double livingFrames = 0;
+    int frames = 0;
+    options.BeforeMatchFrame = [&](Engine::Runtime& runtime) {
+        if (!started) {
+            rooms = runtime.FindObjectOfType<Room::RoomManager>();
+            started = Clock::now();
+            cpuStarted = ThreadSeconds();
+        }
+        livingFrames += Living(rooms);
+        ++frames;
     };
     Managers::HeadlessMatch::Run(game.runtime, options);
     Measure m;
+    m.livingFrames = livingFrames;
+    m.frames = frames;
     m.characters = bots + 1;
     m.simulated = seconds;
     m.wall = std::chrono::duration<double>(Clock::now() - *started).count();
@@ -128,38 +154,138 @@ Measure PlayBenchArena(int bots, double seconds) {
     runtime.RemoveSceneLoadedListener(listener);
     runtime.Frame(FrameSeconds);  // the room spawns everyone
     const auto frames = static_cast<int>(seconds / FrameSeconds);
+    auto* rooms = runtime.FindObjectOfType<Room::RoomManager>();
+    double livingFrames = 0;
     const auto started = Clock::now();
     const double cpuStarted = ThreadSeconds();
-    runtime.RunFrames(frames, FrameSeconds);
+    for (int i = 0; i < frames; ++i) {
+        livingFrames += Living(rooms);
+        runtime.Frame(FrameSeconds);
+    }
     Measure m;
+    m.livingFrames = livingFrames;
+    m.frames = frames;
     m.cpu = ThreadSeconds() - cpuStarted;
     m.wall = std::chrono::duration<double>(Clock::now() - started).count();
     m.simulated = frames * static_cast<double>(FrameSeconds);
-    if (auto* rooms = runtime.FindObjectOfType<Room::RoomManager>()) m.characters = static_cast<int>(rooms->Characters.size());
+    if (rooms) m.characters = static_cast<int>(rooms->Characters.size());
     Events::EventManager::OnPlayerSpawned.RemoveListener(autoplay);
     return m;
 }
 
-std::map<int, Measure> results;
+std::optional<Measure> canyon;
+std::map<int, Measure> arena;
 
 void Report(benchmark::State& state, const Measure& m) {
     state.SetIterationTime(m.wall);
     state.counters["characters"] = m.characters;
     state.counters["sim/wall"] = m.Ratio();
     state.counters["sim/cpu"] = m.CpuRatio();
-    results[m.characters] = m;
+    state.counters["us/living"] = m.PerLiving();
 }
 
 void BM_Canyon8(benchmark::State& state) {
-    for (auto _ : state) Report(state, PlayCanyon(7, 120));
+    for (auto _ : state) {
+        canyon = PlayCanyon(7, 120);
+        Report(state, *canyon);
+    }
 }
 BENCHMARK(BM_Canyon8)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_BenchArena(benchmark::State& state) {
     const int characters = static_cast<int>(state.range(0));
-    for (auto _ : state) Report(state, PlayBenchArena(characters - 1, characters >= 128 ? 20.0 : 60.0));
+    for (auto _ : state) {
+        const Measure m = PlayBenchArena(characters - 1, characters >= 128 ? 20.0 : characters >= 64 ? 30.0 : 60.0);
+        arena[characters] = m;
+        Report(state, m);
+    }
 }
-BENCHMARK(BM_BenchArena)->Arg(32)->Arg(128)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BenchArena)->Arg(8)->Arg(16)->Arg(32)->Arg(64)->Arg(128)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// ---- Start-up ----
+
+// Milliseconds from the start of each phase to its end, for one headless match in this process.
+struct Startup {
+    double systems = 0;    // installing the game's systems (data, sounds, fonts, services)
+    double menu = 0;       // until the menu scene has loaded
+    double arena = 0;      // from the menu until the canyon has loaded
+    double firstFrame = 0; // the first play frame
+    double Total() const { return systems + menu + arena + firstFrame; }
+};
+
+Startup MeasureStartup() {
+    Startup s;
+    const auto begin = Clock::now();
+    auto since = [](Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); };
+    Game game;
+    s.systems = since(begin);
+    auto mark = Clock::now();
+    int loaded = 0;
+    const uint64_t listener = game.runtime.AddSceneLoadedListener([&](Engine::Scene&) {
+        // The menu first, then the arena.
+        if (loaded == 0) s.menu = since(mark);
+        else if (loaded == 1) s.arena = since(mark);
+        mark = Clock::now();
+        ++loaded;
+    });
+    Managers::HeadlessMatchOptions options;
+    options.Seconds = 2 * FrameSeconds;
+    options.Autoplay = true;
+    int frames = 0;
+    options.BeforeMatchFrame = [&](Engine::Runtime&) {
+        if (frames == 0) mark = Clock::now();
+        else if (frames == 1) s.firstFrame = since(mark);
+        ++frames;
+    };
+    Managers::HeadlessMatch::Run(game.runtime, options);
+    game.runtime.RemoveSceneLoadedListener(listener);
+    return s;
+}
+
+// Milliseconds of the whole program `thicket --headless` for a match of two frames: process
+// start, start-up, two frames and exit; -1 if the program is not beside this one.
+double MeasureProcess() {
+    std::error_code error;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) return -1;
+    const auto program = self.parent_path() / "thicket";
+    if (!std::filesystem::exists(program)) return -1;
+    Folder folder;
+    const std::string command = "'" + program.string() + "' --headless --mode deathmatch --seed 11 --seconds 0.034 --autoplay" +
+                                " --data-dir '" + folder.path.string() + "' >/dev/null 2>&1";
+    const auto begin = Clock::now();
+    const int status = std::system(command.c_str());
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
+    return status == 0 ? ms : -1;
+}
+
+template <class T>
+T Median(std::vector<T> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? T{} : values[values.size() / 2];
+}
+
+void PrintStartup() {
+    constexpr int Runs = 5;
+    std::vector<double> systems, menu, arena, firstFrame, total, process;
+    for (int i = 0; i < Runs; ++i) {
+        const Startup s = MeasureStartup();
+        systems.push_back(s.systems);
+        menu.push_back(s.menu);
+        arena.push_back(s.arena);
+        firstFrame.push_back(s.firstFrame);
+        total.push_back(s.Total());
+        process.push_back(MeasureProcess());
+    }
+    std::printf("\nstart-up of a headless Deathmatch, median of %d, milliseconds:\n", Runs);
+    std::printf("  systems %.1f, menu loaded %.1f, canyon loaded %.1f, first play frame %.1f; in process %.1f (target under 60)\n",
+                Median(systems), Median(menu), Median(arena), Median(firstFrame), Median(total));
+    const double p = Median(process);
+    if (p >= 0)
+        std::printf("  the whole program for a two-frame match, start to exit: %.1f\n", p);
+    else
+        std::printf("  the whole program: not measured (thicket not found beside this benchmark, or it failed)\n");
+}
 
 }  // namespace
 
@@ -168,15 +294,20 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     std::printf("\nsimulated time / wall-clock time, and / this thread's processor time (one core, seed %llu):\n",
                 static_cast<unsigned long long>(Seed));
-    const Measure* base = nullptr;
-    for (const auto& [characters, m] : results) {
-        // Processor seconds per simulated second per character, against the smallest match:
-        // 1 while the cost grows in proportion to the number of characters.
-        if (!base) base = &m;
-        const double growth = (m.cpu / m.simulated / m.characters) / (base->cpu / base->simulated / base->characters);
-        std::printf("  %3d characters: wall %7.1f, processor %7.1f%s; cost per character %.2fx that of %d\n", characters,
-                    m.Ratio(), m.CpuRatio(), characters == 8 ? " (target at least 200)" : "", growth, base->characters);
+    if (canyon)
+        std::printf("  canyon, %3d characters: wall %7.1f, processor %7.1f (target at least 1000); %.2f us per living character-frame\n",
+                    canyon->characters, canyon->Ratio(), canyon->CpuRatio(), canyon->PerLiving());
+    // Processor time per living character per frame, against the 8-character bench arena:
+    // 1 while the cost grows in proportion to the characters alive.
+    const Measure* base = arena.count(8) ? &arena.at(8) : nullptr;
+    for (const auto& [characters, m] : arena) {
+        std::printf("  bench arena, %3d characters: wall %7.1f, processor %7.1f; %.2f us per living character-frame",
+                    characters, m.Ratio(), m.CpuRatio(), m.PerLiving());
+        if (base && base->PerLiving() > 0)
+            std::printf(", %.2fx that at 8%s", m.PerLiving() / base->PerLiving(), characters == 128 ? " (target at most 1.5)" : "");
+        std::printf("\n");
     }
+    PrintStartup();
     benchmark::Shutdown();
     return 0;
 }

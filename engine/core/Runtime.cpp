@@ -414,6 +414,7 @@ void Runtime::DestroyComponentNow(Component& c) {
     // Lists still point at it until compaction; free it afterwards.
     CompactLists();
     auto& list = c.host->components;
+    ++c.host->componentsVersion;
     std::erase_if(list, [&](const auto& p) { return p.get() == &c; });
 }
 

@@ -235,6 +235,7 @@ Component* SceneObject::AddComponent(const ComponentType& type) {
     c->type = &type;
     Component* raw = c.get();
     components.push_back(std::move(c));
+    ++componentsVersion;
     if (runtime && scene) runtime->ComponentAdded(*raw);
     return raw;
 }

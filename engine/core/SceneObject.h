@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -101,6 +102,9 @@ public:
 
     size_t ComponentCount() const { return components.size(); }
     Component* ComponentAt(size_t index) const { return index < components.size() ? components[index].get() : nullptr; }
+    // Changes whenever a component is added to or removed from this object, so that lookups
+    // cached over the component list know when to rebuild.
+    uint32_t ComponentsVersion() const { return componentsVersion; }
 
     // Pre-order walk of this object and its descendants.
     template <class F>
@@ -138,6 +142,7 @@ private:
     SceneObject* parent = nullptr;
     std::vector<std::unique_ptr<SceneObject>> children;
     std::vector<std::unique_ptr<Component>> components;
+    uint32_t componentsVersion = 0;
 
     Vector3 localPosition;
     Quaternion localRotation;

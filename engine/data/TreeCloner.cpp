@@ -41,6 +41,7 @@ std::unique_ptr<SceneObject> TreeCloner::CopyStructure(const SceneObject& origin
         cc->enabled = c->enabled;
         map[c.get()] = cc.get();
         copy->components.push_back(std::move(cc));
+        ++copy->componentsVersion;
     }
     for (const auto& child : original.children) {
         if (child->destroyPending || child->dead) continue;

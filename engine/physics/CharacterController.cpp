@@ -101,12 +101,29 @@ void CharacterController::DeliverHits(int count) {
         hit.moveLength = h.moveLength;
         SceneObject& host = Host();
         for (size_t c = 0; c < host.ComponentCount(); ++c) {
+            IControllerColliderHitHandler* handler = HandlerAt(c);
+            // Most movers carry no handler at all: nothing left to look at.
+            if (handlerCount == 0) break;
             Component* component = host.ComponentAt(c);
-            if (!component || component->IsDestroyed()) continue;
-            if (auto* handler = dynamic_cast<IControllerColliderHitHandler*>(component))
-                GetRuntime().Guard(*component, "OnControllerColliderHit", [&] { handler->OnControllerColliderHit(hit); });
+            if (!handler || !component || component->IsDestroyed()) continue;
+            GetRuntime().Guard(*component, "OnControllerColliderHit", [&] { handler->OnControllerColliderHit(hit); });
         }
     }
+}
+
+IControllerColliderHitHandler* CharacterController::HandlerAt(size_t index) {
+    SceneObject& host = Host();
+    if (!handlersBuilt || handlersVersion != host.ComponentsVersion()) {
+        handlers.resize(host.ComponentCount());
+        handlerCount = 0;
+        for (size_t c = 0; c < handlers.size(); ++c) {
+            handlers[c] = dynamic_cast<IControllerColliderHitHandler*>(host.ComponentAt(c));
+            if (handlers[c]) ++handlerCount;
+        }
+        handlersVersion = host.ComponentsVersion();
+        handlersBuilt = true;
+    }
+    return index < handlers.size() ? handlers[index] : nullptr;
 }
 
 THICKET_COMPONENT(CharacterController)

@@ -1,10 +1,14 @@
 #pragma once
 #include <array>
+#include <cstdint>
+#include <vector>
 
 #include "engine/physics/Collider.h"
 #include "engine/physics/CollisionFlags.h"
 
 namespace Engine {
+
+class IControllerColliderHitHandler;
 
 // The character mover: an upright capsule that moves only when told to, sliding along what it
 // meets. Move(displacement) sweeps the capsule through the world (static colliders, kinematic
@@ -61,6 +65,14 @@ public:
 
 private:
     void DeliverHits(int count);
+    // The hit handler among the host's components at `index`, or null; kept per component
+    // index and rebuilt only when the host's component list changes, so a hit costs no casts.
+    IControllerColliderHitHandler* HandlerAt(size_t index);
+
+    std::vector<IControllerColliderHitHandler*> handlers;
+    uint32_t handlersVersion = 0;
+    bool handlersBuilt = false;
+    int handlerCount = 0;
 
     Vector3 center;
     float radius = 0.5f;

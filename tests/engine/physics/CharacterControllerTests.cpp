@@ -79,6 +79,43 @@ TEST_F(MoverTest, ReportsEachTouchedColliderOncePerMove) {
     EXPECT_EQ(log->names.back(), "ground");
 }
 
+// The mover remembers which of its object's components hear hits; that memory must follow
+// components added, and destroyed, between moves and by a handler during a delivery.
+class AddsALog : public Component, public IControllerColliderHitHandler {
+public:
+    HitLog* added = nullptr;
+    void OnControllerColliderHit(const ControllerColliderHit&) override {
+        if (!added) added = Host().AddComponent<HitLog>();
+    }
+};
+
+TEST_F(MoverTest, HitHandlersAddedOrDestroyedBetweenMovesAreFollowed) {
+    Box("wall", {3, 1.5f, 0}, {1, 3, 20});
+    CharacterController& mover = Mover("hero", {1.9f, 0, 0});
+    mover.SetStepOffset(0);
+    mover.Move({0.5f, 0, 0});  // heard by no one: no handler yet
+    auto* first = mover.Host().AddComponent<HitLog>();
+    mover.Move({0.1f, 0, 0});
+    EXPECT_EQ(first->names, std::vector<std::string>{"wall"});
+    auto* second = mover.Host().AddComponent<HitLog>();
+    mover.Move({0.1f, 0, 0});
+    EXPECT_EQ(first->names.size(), 2u);
+    EXPECT_EQ(second->names, std::vector<std::string>{"wall"});
+    runtime.Destroy(*first);
+    Steps(1);
+    mover.Move({0.1f, 0, 0});
+    EXPECT_EQ(second->names.size(), 2u);
+    runtime.Destroy(*second);
+    Steps(1);
+    // Added by a handler during the delivery: heard in that same delivery, as it comes after.
+    auto* adder = mover.Host().AddComponent<AddsALog>();
+    mover.Move({0.1f, 0, 0});
+    ASSERT_NE(adder->added, nullptr);
+    EXPECT_EQ(adder->added->names, std::vector<std::string>{"wall"});
+    mover.Move({0.1f, 0, 0});
+    EXPECT_EQ(adder->added->names.size(), 2u);
+}
+
 TEST_F(MoverTest, ClimbsLedgesUpToItsStepOffsetOnly) {
     Box("curb", {3, 0.1f, 0}, {2, 0.2f, 4});   // top at 0.2
     Box("crate", {3, 0.5f, 6}, {2, 1.0f, 4});  // top at 1.0
