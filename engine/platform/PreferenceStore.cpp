@@ -324,7 +324,44 @@ void PreferenceStore::DeleteAll() {
     clearAllPending = true;
 }
 
+PreferenceStore::Batch::Batch(PreferenceStore& store) : store(store) {
+    if (store.batchDepth++ > 0) return;
+    store.batchAbandoned = false;
+    store.batchValues = store.values;
+    store.batchDirtyKeys = store.dirtyKeys;
+    store.batchClearAllPending = store.clearAllPending;
+}
+
+PreferenceStore::Batch::~Batch() {
+    if (!open) return;
+    // Left without a commit: nothing of the batch may be saved later, not even by an outer one.
+    store.batchAbandoned = true;
+    if (--store.batchDepth > 0) return;
+    store.values = std::move(store.batchValues);
+    store.dirtyKeys = std::move(store.batchDirtyKeys);
+    store.clearAllPending = store.batchClearAllPending;
+    store.batchValues.clear();
+    store.batchDirtyKeys.clear();
+    Debug::LogWarning("changes to the preference store that belong together were interrupted; none of them is kept");
+}
+
+bool PreferenceStore::Batch::Commit() {
+    if (!open) return false;
+    if (store.batchDepth > 1) {
+        open = false;
+        --store.batchDepth;
+        return true;
+    }
+    if (store.batchAbandoned) return false;  // the destructor puts the values back
+    open = false;
+    store.batchDepth = 0;
+    store.batchValues.clear();
+    store.batchDirtyKeys.clear();
+    return store.Save();
+}
+
 bool PreferenceStore::Save() {
+    if (batchDepth > 0) return true;
     if (!HasUnsavedChanges()) return true;
     Database& d = *database;
     auto fail = [&](int rc, const char* step) {

@@ -55,8 +55,29 @@ public:
     void DeleteAll();
 
     // Commits every change since the last save. False (with the error logged) when the disk
-    // refused it; the changes then stay pending and the next Save tries again.
+    // refused it; the changes then stay pending and the next Save tries again. Inside a batch
+    // the save waits for the batch's commit (and says true).
     bool Save();
+
+    // Writes that belong together (a reward's coins and its exp): while a batch is open, Save
+    // only waits, and the outermost batch's Commit saves every change in one transaction, so
+    // the disk holds all of them or none. A batch that ends without Commit (an exception
+    // between its writes) puts every value back as it was when the outermost batch began, so
+    // no later save can store half of it. Batches nest; only the outermost one commits.
+    class Batch {
+    public:
+        explicit Batch(PreferenceStore& store);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+        // Saves (outermost batch) and ends the batch; false when the disk refused the save (the
+        // changes then stay pending, as with Save).
+        bool Commit();
+
+    private:
+        PreferenceStore& store;
+        bool open = true;
+    };
     bool HasUnsavedChanges() const { return clearAllPending || !dirtyKeys.empty(); }
 
     // True when this open found a damaged database and started afresh.
@@ -81,6 +102,12 @@ private:
     std::map<std::string, Value, std::less<>> values;
     std::set<std::string, std::less<>> dirtyKeys;
     bool clearAllPending = false;
+    // The open batches, and the state the outermost one began from.
+    int batchDepth = 0;
+    bool batchAbandoned = false;
+    std::map<std::string, Value, std::less<>> batchValues;
+    std::set<std::string, std::less<>> batchDirtyKeys;
+    bool batchClearAllPending = false;
     bool saveFailing = false;  // a failure is logged once, until a save succeeds again
     bool wasReset = false;
     std::filesystem::path damagedFile;

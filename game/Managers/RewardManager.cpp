@@ -12,10 +12,12 @@
 #include "Room/Room.h"
 #include "Services/Analytics/AnalyticsManager.h"
 #include "Settings/PlayerProfile.h"
+#include "Settings/Prefs.h"
 #include "engine/core/Exceptions.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
+#include "engine/platform/PreferenceStore.h"
 
 namespace Development::Managers {
 
@@ -96,11 +98,24 @@ void RewardManager::RewardCharacter(Character::Character& character) {
     const int time = RewardSeconds(room ? room->LifetimeOf(&character) : 0.0f);
     const int coins = CountCoinsReward(kills, level, time);
     const int exp = CountExpReward(kills, level);
-    profile->IncreaseCoins(Settings::CoinType::Soft, coins);
-    // Reported once the coins are in and before the exp moves, as the reward screens expect.
-    if (auto* analytics = Services::Analytics::AnalyticsManager::Instance())
-        analytics->Event_SoftCurrency("reward", Services::Analytics::AnalyticsManager::ItemBattleFinish, coins);
-    profile->IncreaseExp(exp);
+    // Coins and exp are one payment: saved in one transaction, or not at all.
+    lastRewardSaved = false;
+    try {
+        Engine::PreferenceStore::Batch payment(Settings::Prefs(GetRuntime()));
+        profile->IncreaseCoins(Settings::CoinType::Soft, coins);
+        // Reported once the coins are in and before the exp moves, as the reward screens expect.
+        if (auto* analytics = Services::Analytics::AnalyticsManager::Instance())
+            analytics->Event_SoftCurrency("reward", Services::Analytics::AnalyticsManager::ItemBattleFinish, coins);
+        profile->IncreaseExp(exp);
+        lastRewardSaved = payment.Commit();
+    } catch (...) {
+        // The batch has put the stored values back; the profile shows them again.
+        profile->ReloadStoredValues();
+        throw;
+    }
+    if (!lastRewardSaved)
+        Engine::Debug::LogError("the reward of " + std::to_string(coins) + " coins and " + std::to_string(exp) +
+                                " exp could not be saved");
     Engine::Debug::Log("<color=green>EXP:" + std::to_string(exp) + "; Coins:" + std::to_string(coins) + "</color>");
 }
 

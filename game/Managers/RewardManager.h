@@ -28,8 +28,11 @@ public:
     // Whole seconds alive as the reward counts them: rounded half to even.
     static int RewardSeconds(float lifetime);
 
-    // Pays this character's reward into the profile.
+    // Pays this character's reward into the profile: coins and exp are saved together in one
+    // transaction, or neither is.
     void RewardCharacter(Character::Character& character);
+    // Whether the last reward paid reached the disk (false also before any reward).
+    bool LastRewardSaved() const { return lastRewardSaved; }
 
     void Awake() override;
     void OnDestroy() override;
@@ -40,6 +43,7 @@ private:
 
     Engine::Ref<Settings::PlayerProfile> playerProfile;
     bool registered = false;
+    bool lastRewardSaved = false;
     static inline Engine::Ref<RewardManager> instance;
 };
 

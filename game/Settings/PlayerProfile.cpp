@@ -1,5 +1,6 @@
 #include "Settings/PlayerProfile.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 
@@ -57,6 +58,14 @@ void PlayerProfile::Awake() {
     softCoins = store.GetInt(PlayerSoftCoinsKey, DefaultSoftCoins);
     hardCoins = store.GetInt(PlayerHardCoinsKey, DefaultHardCoins);
     GetRuntime().DontDestroyOnLoad(Host());
+}
+
+void PlayerProfile::ReloadStoredValues() {
+    Engine::PreferenceStore& store = Prefs(GetRuntime());
+    playerExp = std::max(0, store.GetInt(PlayerExpKey, 0));
+    CalculatePlayerGoal(playerExp);
+    softCoins = store.GetInt(PlayerSoftCoinsKey, DefaultSoftCoins);
+    hardCoins = store.GetInt(PlayerHardCoinsKey, DefaultHardCoins);
 }
 
 void PlayerProfile::SetPlayerNickname(const std::string& newNickname) {

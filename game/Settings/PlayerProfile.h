@@ -57,6 +57,10 @@ public:
     // Adds `count` (negative to spend); growth saturates at 2147483647.
     void IncreaseCoins(CoinType type, int count);
 
+    // Reads coins and exp again from the store, without announcing them (after a payment was
+    // interrupted and the store put its values back).
+    void ReloadStoredValues();
+
     void VisitFields(Engine::FieldVisitor& v) override { v("LevelGoals", LevelGoals); }
     void Awake() override;
 

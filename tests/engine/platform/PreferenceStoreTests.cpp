@@ -167,6 +167,62 @@ TEST(PreferenceStore, SavedValuesSurviveReopenAndUnsavedOnesDoNot) {
     EXPECT_EQ(store.GetString(""), "empty key");
 }
 
+// Writes that belong together: saves inside a batch wait for its commit; a batch abandoned by an
+// exception puts every value back, even when an outer batch commits afterwards.
+TEST(PreferenceStore, ABatchIsSavedWholeOrNotAtAll) {
+    Testing::TempDir dir;
+    {
+        PreferenceStore store(dir.Path());
+        store.SetInt("SoftCoins", 500);
+        store.SetInt("Exp", 70);
+        ASSERT_TRUE(store.Save());
+        {
+            PreferenceStore::Batch payment(store);
+            store.SetInt("SoftCoins", 900);
+            EXPECT_TRUE(store.Save());  // held for the batch
+            store.SetInt("Exp", 110);
+            {
+                PreferenceStore::Batch inner(store);
+                store.SetString("Note", "inner");
+                EXPECT_TRUE(inner.Commit());
+            }
+            EXPECT_TRUE(store.HasUnsavedChanges());
+            EXPECT_TRUE(payment.Commit());
+        }
+        EXPECT_FALSE(store.HasUnsavedChanges());
+
+        store.SetInt("HardCoins", 3);  // pending before the batch, and kept pending after it
+        try {
+            PreferenceStore::Batch payment(store);
+            store.SetInt("SoftCoins", 1);
+            store.Save();
+            throw std::runtime_error("interrupted between the writes");
+        } catch (const std::runtime_error&) {
+        }
+        EXPECT_EQ(store.GetInt("SoftCoins"), 900);
+        EXPECT_EQ(store.GetInt("HardCoins"), 3);
+        EXPECT_TRUE(store.HasUnsavedChanges());
+
+        {
+            PreferenceStore::Batch outer(store);
+            store.SetInt("Exp", 5);
+            {
+                PreferenceStore::Batch inner(store);  // left without a commit
+                store.SetInt("SoftCoins", 2);
+            }
+            EXPECT_FALSE(outer.Commit()) << "half of a payment is not saved";
+        }
+        EXPECT_EQ(store.GetInt("SoftCoins"), 900);
+        EXPECT_EQ(store.GetInt("Exp"), 110);
+        ASSERT_TRUE(store.Save());
+    }
+    PreferenceStore store(dir.Path());
+    EXPECT_EQ(store.GetInt("SoftCoins"), 900);
+    EXPECT_EQ(store.GetInt("Exp"), 110);
+    EXPECT_EQ(store.GetString("Note"), "inner");
+    EXPECT_EQ(store.GetInt("HardCoins"), 3);
+}
+
 TEST(PreferenceStore, DeleteKeyAndDeleteAllTakeEffectAtSave) {
     Testing::TempDir dir;
     {

@@ -132,3 +132,34 @@ TEST_F(RewardPaymentTest, ASecondRewardManagerStandsDownAndEachLeavingPaysOnce) 
 }
 
 }  // namespace
+
+namespace {
+
+// A fault after the coins were written (here a listener of the balance that throws, as a crash
+// would stop the payment there) leaves neither the coins nor the exp, in the store or on show.
+TEST_F(RewardPaymentTest, ARewardInterruptedBetweenItsWritesLeavesNeither) {
+    Enlist("player", true, 4, 2300, 95.5f);
+    const Settings::BalanceChanged::Callback fault(
+        [](Settings::CoinType, int) { throw std::runtime_error("the disk went away"); });
+    profile->SoftBalanceChanged.AddListener(fault);
+    Testing::LogCapture log;
+    EXPECT_THROW(rewards->RewardCharacter(*rooms->Characters.front().Get()), std::runtime_error);
+    profile->SoftBalanceChanged.RemoveListener(fault);
+
+    EXPECT_EQ(store->GetInt("SoftCoins", 500), 500);
+    EXPECT_EQ(store->GetInt("Exp"), 70);
+    EXPECT_FALSE(store->HasUnsavedChanges()) << "nothing of the payment is left to be saved later";
+    EXPECT_EQ(profile->SoftCoins(), 500);
+    EXPECT_EQ(profile->PlayerExp(), 70);
+    EXPECT_FALSE(rewards->LastRewardSaved());
+    EXPECT_TRUE(log.Contains("none of them is kept"));
+
+    // The next payment goes through whole.
+    rewards->RewardCharacter(*rooms->Characters.front().Get());
+    EXPECT_TRUE(rewards->LastRewardSaved());
+    EXPECT_EQ(store->GetInt("SoftCoins"), 1026);
+    EXPECT_EQ(store->GetInt("Exp"), 180);
+    EXPECT_FALSE(store->HasUnsavedChanges());
+}
+
+}  // namespace
