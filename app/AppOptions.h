@@ -10,6 +10,10 @@ namespace App {
 
 // What the command line asked for.
 struct AppOptions {
+    // The longest run asked for: a day of simulated time (in fixed 1/60 s frames).
+    static constexpr double MaxSeconds = 86400;
+    static constexpr long long MaxFrames = 86400LL * 60;
+
     bool headless = false;
     uint64_t seed = 0;
     bool seedGiven = false;

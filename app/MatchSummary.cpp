@@ -6,6 +6,15 @@
 
 namespace App {
 
+namespace {
+bool SavedIn(const nlohmann::json& report) {
+    const auto& reward = report.at("reward");
+    return !reward.contains("saved") || reward.at("saved").get<bool>();
+}
+}  // namespace
+
+bool RewardSaved(const std::string& reportJson) { return SavedIn(nlohmann::json::parse(reportJson)); }
+
 std::string FormatMatchSummary(const std::string& reportJson) {
     const nlohmann::json report = nlohmann::json::parse(reportJson);
     std::string out = fmt::format("thicket: {} with seed {}: {:.1f} simulated seconds, {} frames\n",
@@ -26,6 +35,7 @@ std::string FormatMatchSummary(const std::string& reportJson) {
     const auto& reward = report.at("reward");
     const auto& profile = report.at("profile");
     out += fmt::format("  reward: {} coins, {} exp", reward.at("coins").get<int>(), reward.at("exp").get<int>());
+    if (!SavedIn(report)) return out + ", NOT SAVED: the saved data could not be written\n";
     if (profile.contains("softCoins"))
         out += fmt::format("; profile now {} coins, {} gems, {} exp, level {}", profile.at("softCoins").get<int64_t>(),
                            profile.at("hardCoins").get<int64_t>(), profile.at("exp").get<int64_t>(),

@@ -6,6 +6,7 @@
 #include "app/AppOptions.h"
 #include "app/AppSystems.h"
 #include "app/MatchSummary.h"
+#include "app/QuitSignals.h"
 #include "engine/adscreen/AdScreen.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/MixerAudioBackend.h"
@@ -67,6 +68,7 @@ int RunHeadlessMatch(Engine::Runtime& runtime, const App::AppOptions& options) {
     match.ReportPath = options.report;
     match.NumberOfBots = options.bots;
     match.Autoplay = options.autoplay;
+    match.StopRequested = App::QuitSignalled;
     std::string report;
     try {
         report = HeadlessMatch::Run(runtime, match);
@@ -76,7 +78,8 @@ int RunHeadlessMatch(Engine::Runtime& runtime, const App::AppOptions& options) {
     }
     std::fputs(App::FormatMatchSummary(report).c_str(), stdout);
     if (!options.report.empty()) std::printf("thicket: report written to '%s'\n", options.report.c_str());
-    return 0;
+    // A reward that was lost is a failed run, whatever else went well.
+    return App::RewardSaved(report) ? 0 : 1;
 }
 
 int RunHeadless(const App::AppOptions& options) {
@@ -92,7 +95,8 @@ int RunHeadless(const App::AppOptions& options) {
     runtime.LoadScene(options.scene);
     runtime.Frame(FixedFrameSeconds);
     if (!SceneLoaded(runtime, options)) return 1;
-    runtime.RunFrames(frames - 1, FixedFrameSeconds);
+    for (int frame = 1; frame < frames && !App::QuitSignalled(); ++frame) runtime.Frame(FixedFrameSeconds);
+    if (App::QuitSignalled()) runtime.Quit();
     std::printf("thicket: headless run of scene '%s' with seed %llu: %llu frames, %.2f simulated seconds, "
                 "%zu objects, %zu components\n",
                 options.scene.c_str(), static_cast<unsigned long long>(options.seed),
@@ -149,6 +153,11 @@ int RunWindowed(const App::AppOptions& options) {
     }
     runtime.LoadScene(options.scene);
     for (int frame = 1; !runtime.QuitRequested(); ++frame) {
+        // A quit signal closes the game as closing its window does.
+        if (App::QuitSignalled()) {
+            runtime.Quit();
+            break;
+        }
         // Minimised or out of focus: the game is paused and plays no frames until it is back.
         if (window->WaitWhilePaused()) {
             --frame;
@@ -180,5 +189,6 @@ int RunWindowed(const App::AppOptions& options) {
 int main(int argc, char** argv) {
     App::AppOptions options;
     if (auto exitCode = App::ParseCommandLine(argc, argv, options)) return *exitCode;
+    App::InstallQuitSignals();
     return options.headless ? RunHeadless(options) : RunWindowed(options);
 }

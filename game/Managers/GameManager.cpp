@@ -1,5 +1,7 @@
 #include "Managers/GameManager.h"
 
+#include <climits>
+
 #include "Character/Character.h"
 #include "Character/MockCharacterRepository.h"
 #include "Events/EventManager.h"
@@ -69,11 +71,13 @@ void GameManager::SetDataManager(std::unique_ptr<IDataManager> manager) { dataMa
 
 void GameManager::IncreaseCountOfGames(Engine::Runtime& runtime) {
     auto& store = Settings::Prefs(runtime);
-    store.SetInt(CountOfGamesKey, store.GetInt(CountOfGamesKey, 0) + 1);
+    // Saturates: the count of a very long career stays at the top instead of turning negative.
+    const int count = Settings::ReadStoredInt(store, CountOfGamesKey, 0, 0);
+    store.SetInt(CountOfGamesKey, count == INT_MAX ? INT_MAX : count + 1);
     store.Save();
 }
 
-int GameManager::GetCountOfGames() { return Settings::Prefs(GetRuntime()).GetInt(CountOfGamesKey, 0); }
+int GameManager::GetCountOfGames() { return Settings::ReadStoredInt(Settings::Prefs(GetRuntime()), CountOfGamesKey, 0, 0); }
 
 bool GameManager::HaveConnection(Engine::Runtime& runtime) {
     auto* network = runtime.GetSystem<Engine::NetworkReachability>();

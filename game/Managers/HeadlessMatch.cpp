@@ -283,6 +283,7 @@ std::string HeadlessMatch::Run(Engine::Runtime& runtime, const HeadlessMatchOpti
     const double seconds = std::isfinite(options.Seconds) && options.Seconds > 0 ? options.Seconds : 0.0;
     const auto frames = static_cast<int64_t>(std::ceil(seconds / FrameSeconds - 1e-6));
     for (int64_t i = 0; i < frames; ++i) {
+        if (options.StopRequested && options.StopRequested()) break;
         if (options.BeforeMatchFrame) options.BeforeMatchFrame(runtime);
         runtime.Frame(FrameSeconds);
     }
@@ -316,6 +317,8 @@ std::string HeadlessMatch::Run(Engine::Runtime& runtime, const HeadlessMatchOpti
     // menu comes back, and a death in it would be counted without its victim's line.
     std::array<int64_t, EventNames.size()> counted{};
     for (size_t i = 0; i < counted.size(); ++i) counted[i] = events.Count(i);
+    // Whether the reward reached the disk: a store that cannot be written loses it, and says so.
+    const bool saved = RewardManager::Instance() && RewardManager::Instance()->LastRewardSaved();
     runtime.Frame(FrameSeconds);
     RequireScene(runtime, MockSceneRepository::MenuScene);
 
@@ -326,7 +329,7 @@ std::string HeadlessMatch::Run(Engine::Runtime& runtime, const HeadlessMatchOpti
     json["simulatedSeconds"] = runtime.GetTime().TimeSinceStart();
     json["characters"] = std::move(characters);
     if (zone) json["zone"] = std::move(*zone);
-    json["reward"] = {{"coins", coins}, {"exp", exp}};
+    json["reward"] = {{"coins", coins}, {"exp", exp}, {"saved", saved}};
     ReportJson& profileJson = json["profile"] = ReportJson::object();
     if (auto* profile = runtime.FindObjectOfType<Settings::PlayerProfile>()) {
         profileJson["softCoins"] = profile->SoftCoins();

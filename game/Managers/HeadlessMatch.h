@@ -27,6 +27,9 @@ struct HeadlessMatchOptions {
     bool Autoplay = false;
     // Called before every frame of play; tests drive the player's character with it.
     std::function<void(Engine::Runtime&)> BeforeMatchFrame;
+    // Asked before every frame of play: true ends the play there, and the match is left as the
+    // player would leave it (a quit signal).
+    std::function<bool()> StopRequested;
 };
 
 // One whole match without a window, as a player would play it: the menu scene, the mode button
@@ -40,9 +43,10 @@ struct HeadlessMatchOptions {
 // maxHealth, isDead, lifetime, perks: the names of the perks taken, in order, hiddenSeconds,
 // killedBy: the killer's nickname of the last death, "zone" for the zone, null while alive), in
 // Battle Royale the zone (the stage reached, 0 for the first zone, and its radius), reward
-// (coins, exp), profile after the reward (softCoins, hardCoins, exp, level), the player's daily
-// quests after the match (name, current, target, completed) and events (how often each event of
-// the hub was raised during the run, in the hub's order).
+// (coins, exp, saved: whether it reached the disk), profile after the reward (softCoins,
+// hardCoins, exp, level), the player's daily quests after the match (name, current, target,
+// completed) and events (how often each event of the hub was raised during the run, in the
+// hub's order).
 class HeadlessMatch {
 public:
     static constexpr float FrameSeconds = 1.0f / 60.0f;

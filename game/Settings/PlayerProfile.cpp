@@ -1,6 +1,5 @@
 #include "Settings/PlayerProfile.h"
 
-#include <algorithm>
 #include <climits>
 #include <cstdint>
 
@@ -54,18 +53,19 @@ void PlayerProfile::Awake() {
     Engine::PreferenceStore& store = Prefs(GetRuntime());
     playerExp = -1;
     playerNickname = store.GetString(PlayerNicknameKey, DefaultNickname);
-    SetPlayerExp(store.GetInt(PlayerExpKey, 0));
-    softCoins = store.GetInt(PlayerSoftCoinsKey, DefaultSoftCoins);
-    hardCoins = store.GetInt(PlayerHardCoinsKey, DefaultHardCoins);
+    // Balances and exp below 0 cannot be earned or spent into: such a store reads as the defaults.
+    SetPlayerExp(ReadStoredInt(store, PlayerExpKey, 0, 0));
+    softCoins = ReadStoredInt(store, PlayerSoftCoinsKey, DefaultSoftCoins, 0);
+    hardCoins = ReadStoredInt(store, PlayerHardCoinsKey, DefaultHardCoins, 0);
     GetRuntime().DontDestroyOnLoad(Host());
 }
 
 void PlayerProfile::ReloadStoredValues() {
     Engine::PreferenceStore& store = Prefs(GetRuntime());
-    playerExp = std::max(0, store.GetInt(PlayerExpKey, 0));
+    playerExp = ReadStoredInt(store, PlayerExpKey, 0, 0);
     CalculatePlayerGoal(playerExp);
-    softCoins = store.GetInt(PlayerSoftCoinsKey, DefaultSoftCoins);
-    hardCoins = store.GetInt(PlayerHardCoinsKey, DefaultHardCoins);
+    softCoins = ReadStoredInt(store, PlayerSoftCoinsKey, DefaultSoftCoins, 0);
+    hardCoins = ReadStoredInt(store, PlayerHardCoinsKey, DefaultHardCoins, 0);
 }
 
 void PlayerProfile::SetPlayerNickname(const std::string& newNickname) {
@@ -101,7 +101,7 @@ void PlayerProfile::IncreaseExp() {
     if (player && player->Score) SetPlayerExp(SaturatedSum(playerExp, player->Score->CurrentScore() / 10));
 }
 
-int PlayerProfile::GetPlayerExp() { return Prefs(GetRuntime()).GetInt(PlayerExpKey, 0); }
+int PlayerProfile::GetPlayerExp() { return ReadStoredInt(Prefs(GetRuntime()), PlayerExpKey, 0, 0); }
 
 void PlayerProfile::CalculatePlayerGoal(int exp) {
     PastGoal = GetPrevGoal(exp);

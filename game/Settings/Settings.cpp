@@ -63,9 +63,10 @@ void Settings::SetSoundSettings(bool state) {
 
 FrameRate Settings::GetFrameRateSetting() {
     // Only the two rates the screen offers exist; a stored 45 or 0 must not leave it showing both
-    // buttons or neither.
-    const int stored = Prefs(GetRuntime()).GetInt(FrameRateSettingsKey, 30);
-    frameRateSettings = stored == static_cast<int>(FrameRate::Rate60) ? FrameRate::Rate60 : FrameRate::Rate30;
+    // buttons or neither. It reads as the default, with one warning.
+    const int stored = ReadStoredInt(Prefs(GetRuntime()), FrameRateSettingsKey, static_cast<int>(FrameRate::Rate30),
+                                     [](int v) { return v == 30 || v == 60; }, "30 or 60");
+    frameRateSettings = static_cast<FrameRate>(stored);
     return frameRateSettings;
 }
 

@@ -26,8 +26,9 @@ Result RunThicket(const std::string& arguments) {
     static int run = 0;
     const std::string folder = std::filesystem::temp_directory_path().string() + "/thicket-cli-" +
                                std::to_string(getpid()) + "-" + std::to_string(run++);
+    // The folder goes first, so an argument's own --data-dir is the one that counts.
     const std::string command =
-        std::string(THICKET_BIN_DIR) + "/thicket " + arguments + " --data-dir " + folder + " 2>&1";
+        std::string(THICKET_BIN_DIR) + "/thicket --data-dir " + folder + " " + arguments + " 2>&1";
     Result r;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return r;
@@ -53,6 +54,38 @@ TEST(CommandLineTest, BadCommandLinesGetOneLineAndStatusTwo) {
         EXPECT_EQ(r.status, 2) << args << ": " << r.output;
         EXPECT_EQ(Lines(r.output), 1u) << args << ": " << r.output;
     }
+}
+
+// Values outside what an option takes are told apart from values that are no number at all, in
+// one short line: no wrapped seeds, no matches of 35 frames for "nan", no centuries of play.
+TEST(CommandLineTest, BadValuesAreNamedInAShortLine) {
+    struct Case {
+        const char* args;
+        const char* said;
+    };
+    for (const Case c : {Case{"--seconds abc", "expected a positive number of seconds, not a number, got 'abc'"},
+                         Case{"--seconds nan", "expected a positive, finite number of seconds, got 'nan'"},
+                         Case{"--seconds inf", "finite number of seconds"},
+                         Case{"--seconds 0", "positive, finite number of seconds"},
+                         Case{"--seconds 1e12", "at most 86400 seconds (a day), got '1e12'"},
+                         Case{"--frames abc", "expected a whole number of frames, got 'abc'"},
+                         Case{"--frames 0", "expected 1 to 5184000 frames"},
+                         Case{"--frames 1e9", "expected a whole number of frames"},
+                         Case{"--seed -1", "expected a whole number from 0 to 18446744073709551615, got '-1'"},
+                         Case{"--seed 99999999999999999999", "from 0 to 18446744073709551615"},
+                         Case{"--seed 1.5", "from 0 to 18446744073709551615"},
+                         Case{"--bots many", "expected a whole number of bots"},
+                         Case{"--headless --report ''", "--report: expected a path, got an empty one"},
+                         Case{"--data-dir ''", "--data-dir: expected a path, got an empty one"}}) {
+        const Result r = RunThicket(std::string("--headless ") + c.args);
+        EXPECT_EQ(r.status, 2) << c.args << ": " << r.output;
+        EXPECT_EQ(Lines(r.output), 1u) << c.args << ": " << r.output;
+        EXPECT_NE(r.output.find(c.said), std::string::npos) << c.args << ": " << r.output;
+        EXPECT_LT(r.output.size(), 160u) << c.args << ": " << r.output;
+    }
+    const Result top = RunThicket("--headless --seed 18446744073709551615 --frames 2 --scene MenuScene");
+    EXPECT_EQ(top.status, 0) << top.output;
+    EXPECT_NE(top.output.find("seed 18446744073709551615"), std::string::npos) << top.output;
 }
 
 TEST(CommandLineTest, HelpListsTheOptions) {

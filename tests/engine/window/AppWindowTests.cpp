@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <vector>
 #include <string>
 #include <sys/wait.h>
 
@@ -72,4 +74,28 @@ TEST(AppWindow, ScreenshotOptionsAreCheckedLikeEveryOther) {
     const Result bad = RunThicket("--screenshot /nonexistent-folder/x.png --frames 1");
     EXPECT_EQ(bad.status, 1) << bad.output;
     EXPECT_NE(bad.output.find("could not be written"), std::string::npos) << bad.output;
+}
+
+// SIGTERM to the game in its window closes it as closing the window does: status 0 and the
+// saved data as a clean quit leaves it (every key there, the store closed: no log left beside it).
+TEST(AppWindow, SigtermClosesTheGameAsClosingItsWindowDoes) {
+    Testing::TempDir clean, signalled;
+    const std::string program = THICKET_BIN_DIR "/thicket --data-dir '";
+    const int quit = std::system((program + clean.Path().string() + "' --frames 120 > /dev/null 2>&1").c_str());
+    ASSERT_TRUE(WIFEXITED(quit) && WEXITSTATUS(quit) == 0);
+
+    const std::string command =
+        program + signalled.Path().string() + "' > /dev/null 2>&1 & pid=$!; sleep 3; kill -TERM $pid; wait $pid";
+    const int raw = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 0) << "the shell's wait gives the game's own status";
+
+    const auto names = [](const std::filesystem::path& folder) {
+        std::vector<std::string> files;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) files.push_back(entry.path().filename());
+        std::sort(files.begin(), files.end());
+        return files;
+    };
+    EXPECT_EQ(names(signalled.Path()), names(clean.Path()));
+    for (const auto& name : names(signalled.Path())) EXPECT_EQ(name.find("-wal"), std::string::npos) << name;
 }

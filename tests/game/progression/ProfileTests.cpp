@@ -104,9 +104,12 @@ TEST_F(ProfileTest, CoinsSaturateOnGrowthAndMayGoBelowZero) {
     EXPECT_EQ(profile.HardCoins(), -2);
     EXPECT_EQ(soft, (std::vector<std::pair<CoinType, int>>{{CoinType::Soft, INT_MAX - 50}, {CoinType::Soft, INT_MAX}}));
     EXPECT_EQ(hard, (std::vector<std::pair<CoinType, int>>{{CoinType::Hard, 3}, {CoinType::Hard, -2}}));
+    Testing::LogCapture log;
     Restart();
     EXPECT_EQ(run->profile->SoftCoins(), INT_MAX);
-    EXPECT_EQ(run->profile->HardCoins(), -2);
+    // A balance below zero is no balance a store should hold: the next start reads the default.
+    EXPECT_EQ(run->profile->HardCoins(), 10);
+    EXPECT_EQ(log.Count("the saved 'HardCoins' holds -2"), 1u);
 }
 
 TEST_F(ProfileTest, NicknamesAreCutAtTwelveCharacters) {
