@@ -27,8 +27,14 @@ void Transparency::SetCurrentTransparency(float value) {
 }
 
 void Transparency::SmoothChangeTransparency(float to, float time) {
-    if (!renderer || time <= 0.0f) return;
-    if (fade) StopRoutine(fade);
+    if (!renderer) return;
+    // Whatever comes next, the running fade is over: left going, it would overwrite what is set now.
+    if (fade) {
+        StopRoutine(fade);
+        fade = {};
+    }
+    // A fade of no time changes nothing more.
+    if (time <= 0.0f) return;
     fade = StartRoutine(Fade(CurrentTransparency(), to, time));
 }
 

@@ -260,6 +260,28 @@ TEST_F(WeaponTest, AFadeReachesItsTargetHalfwayAndHoldsIt) {
     EXPECT_EQ(fade->CurrentTransparency(), 1.0f);
 }
 
+// A fade of no time in the middle of a running one ends that fade: the value set next (as hiding
+// does, SetCurrentTransparency after the call) is not overwritten by the old fade's frames.
+TEST_F(WeaponTest, AFadeOfNoTimeStopsTheRunningFade) {
+    Engine::SceneObject& o = t.runtime.CreateObject("faded");
+    o.AddComponent<Engine::MeshRenderer>();
+    auto* fade = o.AddComponent<Environment::Transparency>();
+    t.Frames(1);
+    for (const float time : {0.0f, -1.0f}) {
+        fade->SetCurrentTransparency(1.0f);
+        fade->SmoothChangeTransparency(0.0f, 1.0f);
+        t.Frames(10);
+        const float midway = fade->CurrentTransparency();
+        ASSERT_LT(midway, 1.0f);
+        ASSERT_GT(midway, 0.0f);
+        fade->SmoothChangeTransparency(0.8f, time);
+        EXPECT_EQ(fade->CurrentTransparency(), midway) << "no time: the value itself does not move";
+        fade->SetCurrentTransparency(0.8f);
+        t.Frames(60);
+        EXPECT_EQ(fade->CurrentTransparency(), 0.8f) << time;
+    }
+}
+
 TEST_F(WeaponTest, WithoutARendererTransparencyReadsOneAndIgnoresEverything) {
     auto* fade = t.runtime.CreateObject("bare").AddComponent<Environment::Transparency>();
     fade->SetCurrentTransparency(0.2f);
