@@ -165,8 +165,15 @@ void DataFolder::WriteFileAtomically(std::string_view name, std::string_view byt
     // A name of our own beside the target: same file system, so the rename is atomic; the pid
     // and a counter keep two writers of one process (or a stale leftover) apart.
     static std::atomic<unsigned> counter{0};
-    const auto temporary = root / ("." + std::string(name) + ".tmp-" + std::to_string(::getpid()) + "-" +
-                                   std::to_string(counter.fetch_add(1)));
+    std::string aside;
+    aside.reserve(name.size() + 32);
+    aside += '.';
+    aside += name;
+    aside += ".tmp-";
+    aside += std::to_string(::getpid());
+    aside += '-';
+    aside += std::to_string(counter.fetch_add(1));
+    const auto temporary = root / aside;
     FileDescriptor fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
     if (fd.Get() < 0) Fail("cannot create", temporary, errno);
     int error = WriteAll(fd.Get(), bytes);

@@ -67,7 +67,11 @@ std::string XmlElementReader::Path() const {
                 else if (before) ++index;
             }
         }
-        if (count > 1) part += "[" + std::to_string(index) + "]";
+        if (count > 1) {
+            part += '[';
+            part += std::to_string(index);
+            part += ']';
+        }
         parts.push_back(std::move(part));
     }
     std::string path;

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -17,7 +18,24 @@ public:
     Text() : Graphic(UiKind::Text) { RaycastTarget = false; }
 
     const std::string& GetText() const { return text; }
-    void SetText(std::string_view value) { text.assign(value.data(), value.size()); }
+    // In place, without allocating once the text has grown to its size (a counter set every
+    // frame); `value` may be a part of the text itself.
+    void SetText(std::string_view value) {
+        if (value.size() > text.capacity()) {
+            text = std::string(value);
+            return;
+        }
+        const size_t offset = value.data() >= text.data() && value.data() <= text.data() + text.size()
+                                  ? static_cast<size_t>(value.data() - text.data())
+                                  : std::string::npos;
+        if (offset == std::string::npos) {
+            text.resize(value.size());
+            if (!value.empty()) std::memcpy(text.data(), value.data(), value.size());
+        } else {
+            text.erase(0, offset);
+            text.resize(value.size());
+        }
+    }
 
     float FontSize = 24.0f;
     TextAnchor Alignment = TextAnchor::UpperLeft;
