@@ -23,6 +23,8 @@ public:
     // A substring test on the owned list.
     static bool IsCharacterBought(Engine::Runtime& runtime, const Character::Character& character);
     static void BuyCharacter(Engine::Runtime& runtime, const Character::Character& character);
+    // BuyCharacter without the commit: the shop's payment, saved next, commits both together.
+    static void AddBoughtCharacter(Engine::Runtime& runtime, const Character::Character& character);
     static void RemoveCharacter(Engine::Runtime& runtime, const Character::Character& character);
 
 private:

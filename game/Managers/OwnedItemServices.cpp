@@ -48,6 +48,10 @@ void CharacterService::BuyCharacter(Engine::Runtime& runtime, const Character::C
     SaveBoughtCharacterString(runtime, GetBoughtCharacterString(runtime) + "," + character.Name);
 }
 
+void CharacterService::AddBoughtCharacter(Engine::Runtime& runtime, const Character::Character& character) {
+    Settings::Prefs(runtime).SetString(BoughtCharactersKey, GetBoughtCharacterString(runtime) + "," + character.Name);
+}
+
 void CharacterService::RemoveCharacter(Engine::Runtime& runtime, const Character::Character& character) {
     SaveBoughtCharacterString(runtime, OwnedItemsList::Remove(GetBoughtCharacterString(runtime), character.Name));
 }
@@ -72,6 +76,10 @@ bool WeaponService::IsWeaponBought(Engine::Runtime& runtime, const Weapons::Weap
 
 void WeaponService::BuyWeapon(Engine::Runtime& runtime, const Weapons::Weapon& weapon) {
     SaveBoughtWeaponString(runtime, GetBoughtWeaponString(runtime) + "," + weapon.Name);
+}
+
+void WeaponService::AddBoughtWeapon(Engine::Runtime& runtime, const Weapons::Weapon& weapon) {
+    Settings::Prefs(runtime).SetString(BoughtWeaponsKey, GetBoughtWeaponString(runtime) + "," + weapon.Name);
 }
 
 void WeaponService::RemoveWeapon(Engine::Runtime& runtime, const Weapons::Weapon& weapon) {

@@ -21,6 +21,8 @@ public:
     // False for no weapon; otherwise a substring test on the owned list.
     static bool IsWeaponBought(Engine::Runtime& runtime, const Weapons::Weapon* weapon);
     static void BuyWeapon(Engine::Runtime& runtime, const Weapons::Weapon& weapon);
+    // BuyWeapon without the commit: the shop's payment, saved next, commits both together.
+    static void AddBoughtWeapon(Engine::Runtime& runtime, const Weapons::Weapon& weapon);
     static void RemoveWeapon(Engine::Runtime& runtime, const Weapons::Weapon& weapon);
     static std::string GetBoughtWeaponString(Engine::Runtime& runtime);
     static void SaveBoughtWeaponString(Engine::Runtime& runtime, const std::string& list);

@@ -75,6 +75,15 @@ public:
         }
     }
 
+    // The value of an item for a reader that may come before the repository's first frame (the
+    // shop's tiles and purchases): the current value once started, the default before, so a
+    // price or an unlock level never reads as a 0 nobody meant. Unknown names throw as Lookup.
+    T ValueOf(std::string_view item) const {
+        for (const Entry& e : entries)
+            if (e.item == item) return begun ? e.current : e.defaultValue;
+        throw Engine::ArgumentOutOfRangeException("");
+    }
+
     // The default field of an item's value, for tests and tools ("CrossbowDefaultDamage").
     T* DefaultField(std::string_view fieldName) {
         for (Entry& e : entries)
@@ -111,6 +120,7 @@ protected:
 private:
     void Begin() {
         for (Entry& e : entries) e.current = e.defaultValue;
+        begun = true;
         Engine::Ref<Self> self(static_cast<Self*>(this));
         RemoteValues::AddCompletionListener(GetRuntime(), [self] {
             if (Self* repository = self.Get()) repository->Refresh();
@@ -149,6 +159,7 @@ private:
 
     std::vector<Entry> entries;
     bool duplicate = false;
+    bool begun = false;
     static inline Engine::Ref<Self> instance;
 };
 
