@@ -12,6 +12,8 @@ void Text::VisitFields(FieldVisitor& v) {
     v("LineSpacing", LineSpacing);
     v("OutlineColor", OutlineColor);
     v("OutlineWidth", OutlineWidth);
+    v("ShadowColor", ShadowColor);
+    v("ShadowOffset", ShadowOffset);
 }
 
 THICKET_COMPONENT(Text)

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/math/Vector2.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/TextAnchor.h"
 
@@ -47,6 +48,11 @@ public:
     // over the arena); alpha 0 draws none. The width is in canvas units, at least one pixel.
     Engine::Color OutlineColor = Engine::Color::Clear();
     float OutlineWidth = 1.0f;
+    // A drop shadow drawn under the text (none while its alpha is 0), offset in canvas units
+    // (x right, y up), so a label stays readable over a busy picture. Its alpha is multiplied by
+    // the text's own.
+    Engine::Color ShadowColor{0.0f, 0.0f, 0.0f, 0.0f};
+    Vector2 ShadowOffset{2.0f, -2.0f};
 
     void VisitFields(FieldVisitor& v) override;
 

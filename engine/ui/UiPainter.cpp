@@ -541,6 +541,12 @@ struct UiPainter::Impl {
         const ImU32 outlineCol = Pack(edge);
         const float outlineWidth =
             std::fmax(1.0f, std::round(std::isfinite(text.OutlineWidth) ? text.OutlineWidth * node.pixelsPerUnit.y : 1.0f));
+        Color shadowColour = text.ShadowColor;
+        shadowColour.a *= colour.a;
+        const bool shadow = shadowColour.a > 0.0f;
+        const ImU32 shadowCol = shadow ? Pack(shadowColour) : 0;
+        // Canvas units to pixels; the canvas's y points up, the screen's down.
+        const ImVec2 shadowShift{text.ShadowOffset.x * node.pixelsPerUnit.x, -text.ShadowOffset.y * node.pixelsPerUnit.y};
         const Rect& r = node.screen;
         const float scale = size / font->FontSize;
         const bool wrap = text.Wrap && r.width > 0;
@@ -588,6 +594,9 @@ struct UiPainter::Impl {
             const float x = r.x + (r.width - line.width) * fx;
             if (line.begin < line.end) {
                 const ImVec2 at{std::floor(x + 0.5f), std::floor(y + 0.5f)};
+                if (shadow)
+                    dl->AddText(font, size, {std::floor(x + shadowShift.x + 0.5f), std::floor(y + shadowShift.y + 0.5f)},
+                                shadowCol, line.begin, line.end);
                 if (outline) {
                     // Eight copies around the glyphs: an even edge, also on thin strokes.
                     static constexpr float Ring[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0},

@@ -26,7 +26,6 @@
 #include "Environment/Zone.h"
 #include "Environment/ZoneManager.h"
 #include "Events/EventManager.h"
-#include "Managers/GameManager.h"
 #include "Managers/MockSceneRepository.h"
 #include "Managers/RewardManager.h"
 #include "Room/Room.h"
@@ -34,6 +33,7 @@
 #include "Settings/PlayerProfile.h"
 #include "UI/GameModePanel.h"
 #include "UI/LoadingPanel.h"
+#include "UI/RoomCanvas.h"
 #include "Weapons/IOwnedBy.h"
 #include "Weapons/Weapon.h"
 #include "engine/core/Log.h"
@@ -237,6 +237,44 @@ std::string HeadlessMatch::Run(Engine::Runtime& runtime, const HeadlessMatchOpti
         const Events::LoadSceneEvent::Callback& callback;
         ~Unsubscribe() { EventManager::OnSceneLoaded.RemoveListener(callback); }
     } unsubscribe{arenaListener};
+    bool menuLoaded = false;
+    const Events::LoadSceneEvent::Callback menuListener([&menuLoaded, &arenaLoaded](const std::string& scene) {
+        if (arenaLoaded && scene == MockSceneRepository::MenuScene) menuLoaded = true;
+    });
+    EventManager::OnSceneLoaded.AddListener(menuListener);
+    const Unsubscribe unsubscribeMenu{menuListener};
+
+    // What the report tells of the characters and the reward: the match as it was left.
+    bool left = false;
+    ReportJson characters = ReportJson::array();
+    int coins = 0, exp = 0;
+    std::optional<ReportJson> zone;  // Battle Royale: how far the zone came, stage 0 being the first
+    const Events::LeaveMatchEvent::Callback leftListener([&](Room::Room* room) {
+        if (left) return;
+        left = true;
+        if (const auto* zones = runtime.FindObjectOfType<Environment::ZoneManager>())
+            zone = ReportJson{{"stage", zones->CurrentStage()}, {"radius", FloatValue(zones->CurrentRadius())}};
+        auto* rooms = runtime.FindObjectOfType<Room::RoomManager>(true);
+        if (!rooms) return;
+        if (!room) room = rooms->CurrentRoom();
+        for (const auto& ref : rooms->Characters) {
+            const Character::Character* c = ref.Get();
+            if (!c) continue;
+            characters.push_back(DescribeCharacter(*c, room, killers));
+            if (c->IsPlayer && RewardManager::Instance()) {
+                const int kills = c->PlayerInfo ? c->PlayerInfo->Kills : 0;
+                const int level = c->Score ? c->Score->CurrentLvl() : 0;
+                const float lifetime = room ? room->LifetimeOf(c) : 0.0f;
+                coins = RewardManager::CountCoinsReward(kills, level, RewardManager::RewardSeconds(lifetime));
+                exp = RewardManager::CountExpReward(kills, level);
+            }
+        }
+    });
+    EventManager::OnMatchLeft.AddListener(leftListener);
+    struct UnsubscribeLeft {
+        const Events::LeaveMatchEvent::Callback& callback;
+        ~UnsubscribeLeft() { EventManager::OnMatchLeft.RemoveListener(callback); }
+    } unsubscribeLeft{leftListener};
 
     // The menu, its first frames and its start-up cover.
     runtime.LoadScene(MockSceneRepository::MenuScene);
@@ -288,38 +326,34 @@ std::string HeadlessMatch::Run(Engine::Runtime& runtime, const HeadlessMatchOpti
         runtime.Frame(FrameSeconds);
     }
 
-    // Leave: the reward is paid inside ExitToMainMenu, while the arena still stands.
-    GameManager* gameManager = GameManager::Instance();
-    if (!gameManager) throw std::runtime_error("there is no game manager to leave the match through");
-    gameManager->ExitToMainMenu();
-    ReportJson characters = ReportJson::array();
-    int coins = 0, exp = 0;
-    if (auto* rooms = runtime.FindObjectOfType<Room::RoomManager>()) {
-        const Room::Room* room = rooms->CurrentRoom();
-        for (const auto& ref : rooms->Characters) {
-            const Character::Character* c = ref.Get();
-            if (!c) continue;
-            characters.push_back(DescribeCharacter(*c, room, killers));
-            if (c->IsPlayer && RewardManager::Instance()) {
-                const int kills = c->PlayerInfo ? c->PlayerInfo->Kills : 0;
-                const int level = c->Score ? c->Score->CurrentLvl() : 0;
-                const float lifetime = room ? room->LifetimeOf(c) : 0.0f;
-                coins = RewardManager::CountCoinsReward(kills, level, RewardManager::RewardSeconds(lifetime));
-                exp = RewardManager::CountExpReward(kills, level);
-            }
+    // Leave as a player would: through the in-match menu (or the game-over panel's leave button
+    // while it is up), unless the match was left already (a countdown ran out, a Battle Royale
+    // ended). The report describes the match as it was left; the reward is paid then.
+    auto* screens = runtime.FindObjectOfType<UI::RoomCanvas>(true);
+    if (!screens) throw std::runtime_error("the arena has no match screens to leave through");
+    if (!screens->IsMatchLeft()) {
+        Engine::Button* leave = nullptr;
+        if (screens->GameOverPanel && screens->GameOverPanel->ActiveInHierarchy()) {
+            leave = screens->LeaveMatchButton.Get();
+        } else {
+            screens->OpenMenu();
+            leave = screens->ToMainMenuButton.Get();
         }
+        if (leave) leave->Click();
     }
-    // Battle Royale: how far the zone came, stage 0 being the first zone.
-    std::optional<ReportJson> zone;
-    if (const auto* zones = runtime.FindObjectOfType<Environment::ZoneManager>())
-        zone = ReportJson{{"stage", zones->CurrentStage()}, {"radius", FloatValue(zones->CurrentRadius())}};
-    // The events as far as the characters above: the arena still plays the frame in which the
-    // menu comes back, and a death in it would be counted without its victim's line.
+    if (!left) throw std::runtime_error("the match could not be left through its screens");
+    // The statistics panel's way back to the menu.
+    if (screens->ExitButton && screens->ExitButton->IsActiveAndEnabled())
+        screens->ExitButton->Click();
+    else
+        screens->ToMainMenu();
+    for (int i = 0; i < MaxWaitFrames && !menuLoaded; ++i) runtime.Frame(FrameSeconds);
+    // The whole run's events: once the match is left its characters are switched off, so none of
+    // them can die unreported after the lines above were taken.
     std::array<int64_t, EventNames.size()> counted{};
     for (size_t i = 0; i < counted.size(); ++i) counted[i] = events.Count(i);
     // Whether the reward reached the disk: a store that cannot be written loses it, and says so.
     const bool saved = RewardManager::Instance() && RewardManager::Instance()->LastRewardSaved();
-    runtime.Frame(FrameSeconds);
     RequireScene(runtime, MockSceneRepository::MenuScene);
 
     ReportJson json;

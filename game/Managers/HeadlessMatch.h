@@ -34,11 +34,13 @@ struct HeadlessMatchOptions {
 
 // One whole match without a window, as a player would play it: the menu scene, the mode button
 // of the start screen, the arena loaded through the scene loader, `Seconds` of play in fixed
-// 1/60 s frames, leaving through GameManager::ExitToMainMenu (which pays the reward), and one
-// more frame, in which the menu comes back.
+// 1/60 s frames, leaving through the in-match menu (or the game-over panel's leave button, or
+// not at all when the match was left already), which pays the reward and opens the statistics,
+// and their way back to the menu through the scene loader.
 //
 // The report is JSON with a fixed key order and number formatting, so one seed on a fresh data
-// folder gives the same bytes every time: mode, seed, frames, simulatedSeconds, characters
+// folder gives the same bytes every time: mode, seed, frames, simulatedSeconds, characters as
+// the match was left
 // (spawn order: nickname, character, weapon, isPlayer, kills, deaths, score, level, health,
 // maxHealth, isDead, lifetime, perks: the names of the perks taken, in order, hiddenSeconds,
 // killedBy: the killer's nickname of the last death, "zone" for the zone, null while alive), in

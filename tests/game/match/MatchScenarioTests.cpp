@@ -1,6 +1,7 @@
 // Whole matches on the game's own data, played headless from the menu scene.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -28,6 +29,7 @@
 #include "Room/RoomManager.h"
 #include "Settings/PlayerProfile.h"
 #include "UI/GameModePanel.h"
+#include "UI/RoomCanvas.h"
 #include "Weapons/IWeaponRepository.h"
 #include "Weapons/Weapon.h"
 #include "engine/input/InputSystem.h"
@@ -177,10 +179,14 @@ TEST_F(MatchScenarioTest, ATwoMinuteDeathmatchKeepsEveryRuleAndPaysTheProfileOnD
     const json& player = characters[0];
     const int kills = player["kills"];
     EXPECT_GE(kills, 1);  // the scripted thumbs strike first
-    // Nobody brings the player back in a Deathmatch: it dies at most once and then stays dead.
+    // Nobody continues for this player (no video, no hard coins): the first death ends its
+    // match, through the game-over countdown, and the report is the match as it was left.
     EXPECT_LE(player["deaths"].get<int>(), 1);
     EXPECT_EQ(player["isDead"].get<bool>(), player["deaths"].get<int>() == 1);
-    EXPECT_GT(botDeaths, 20);  // a real fight, not a standoff
+    double played = 0;  // the longest anybody lived: about the length of the match
+    for (const json& c : characters) played = std::max(played, c["lifetime"].get<double>());
+    EXPECT_GT(played, 20.0);
+    EXPECT_GT(botDeaths / played, 0.1);  // a real fight, not a standoff (a death every 10 s or more)
     // Every death is announced once; a kill needs a death (a blast without an owner kills for nobody).
     EXPECT_EQ(events["OnCharacterDead"].get<int>(), allDeaths);
     EXPECT_LE(allKills, allDeaths);
@@ -209,9 +215,9 @@ TEST_F(MatchScenarioTest, ATwoMinuteDeathmatchKeepsEveryRuleAndPaysTheProfileOnD
 
     EXPECT_EQ(events["OnMatchStarted"], 1);
     EXPECT_EQ(events["OnMatchLeft"], 1);
-    EXPECT_EQ(events["OnMatchFinished"], 0);  // leaving a Deathmatch this way does not finish it
-    EXPECT_EQ(events["OnLoadScene"], 1);
-    EXPECT_EQ(events["OnSceneLoaded"], 2);  // the menu at start-up, then the arena
+    EXPECT_EQ(events["OnMatchFinished"], 1);  // leaving finishes the match, once
+    EXPECT_EQ(events["OnLoadScene"], 2);      // the arena, then the menu again
+    EXPECT_EQ(events["OnSceneLoaded"], 3);    // the menu at start-up, the arena, the menu
     EXPECT_EQ(events.size(), 18u);
 
     // What the next start of the game will find on disk.
@@ -404,7 +410,17 @@ TEST_F(MatchScenarioTest, NobodyAimsAtTheHiddenInARealMatch) {
     EXPECT_GT(aiming, 60) << "and a fight going on";
 }
 
-TEST_F(MatchScenarioTest, TheMenuKeyLeavesTheMatchThroughTheGameManagerAndPays) {
+void Press(Engine::Runtime& rt, const char* key) {
+    Engine::InputEvent event;
+    event.type = Engine::InputEventType::KeyDown;
+    std::strcpy(event.name, key);
+    rt.GetSystem<Engine::InputSystem>()->HandleEvent(event);
+    rt.RunFrames(1);
+    event.type = Engine::InputEventType::KeyUp;
+    rt.GetSystem<Engine::InputSystem>()->HandleEvent(event);
+}
+
+TEST_F(MatchScenarioTest, EscapeOpensTheInMatchMenuWhoseLeaveButtonPaysAndTheStatisticsLeadBackToTheMenu) {
     Testing::TempDir folder;
     GameRun run(folder.Path(), 5);
     Engine::Runtime& rt = run.runtime;
@@ -416,15 +432,29 @@ TEST_F(MatchScenarioTest, TheMenuKeyLeavesTheMatchThroughTheGameManagerAndPays) 
     EXPECT_EQ(Managers::GameManager::Instance()->SelectedRoomMode, Room::RoomMode::Deathmatch);
     rt.RunFrames(120);
     ASSERT_EQ(rt.ActiveScene().Name(), "DM_Canyon");
+    auto* screens = rt.FindObjectOfType<UI::RoomCanvas>();
+    ASSERT_NE(screens, nullptr);
     auto* profile = rt.FindObjectOfType<Settings::PlayerProfile>();
     const int before = profile->SoftCoins();
-    Engine::InputEvent escape;
-    escape.type = Engine::InputEventType::KeyDown;
-    std::strcpy(escape.name, "Escape");
-    rt.GetSystem<Engine::InputSystem>()->HandleEvent(escape);
-    rt.RunFrames(1);
+    // Escape opens the menu and closes it again; the match goes on meanwhile.
+    Press(rt, "Escape");
+    EXPECT_TRUE(screens->MenuPanel->ActiveInHierarchy());
+    const double time = rt.GetTime().TimeSinceStart();
+    rt.RunFrames(30);
+    EXPECT_GT(rt.GetTime().TimeSinceStart(), time + 0.4);
+    EXPECT_EQ(profile->SoftCoins(), before);  // opening the menu leaves nothing
+    Press(rt, "Escape");
+    EXPECT_FALSE(screens->MenuPanel->ActiveInHierarchy());
+    Press(rt, "Escape");
+    ASSERT_TRUE(screens->MenuPanel->ActiveInHierarchy());
+    screens->ToMainMenuButton->Click();
     EXPECT_GT(profile->SoftCoins(), before);  // paid while the arena still stood
-    rt.RunFrames(1);
+    EXPECT_EQ(rt.FindObjectOfType<Room::RoomManager>()->Characters.front()->LeaveType, "leave");
+    EXPECT_FALSE(screens->MenuPanel->ActiveInHierarchy());
+    EXPECT_TRUE(screens->StatisticsPanel->ActiveInHierarchy());
+    // Enter takes the statistics panel's default button: back to the menu, through the loader.
+    Press(rt, "Return");
+    for (int i = 0; i < 60 && rt.ActiveScene().Name() != "MenuScene"; ++i) rt.RunFrames(1);
     EXPECT_EQ(rt.ActiveScene().Name(), "MenuScene");
     rt.RunFrames(30);
     // Nothing of the match is left behind in the menu, and the mode buttons start the next one.

@@ -17,6 +17,7 @@
 #include "UI/GameModePanel.h"
 #include "UI/LoadingPanel.h"
 #include "UI/LoadingScreen.h"
+#include "UI/RoomCanvas.h"
 #include "engine/input/InputSystem.h"
 #include "engine/navigation/NavigationSystem.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -186,16 +187,28 @@ TEST(MatchWindow, AClickStartsTheMatchBehindTheLoadingOverlayAndEscapeComesBack)
     auto* profile = game.runtime.FindObjectOfType<Settings::PlayerProfile>();
     ASSERT_NE(profile, nullptr);
     const int coins = profile->SoftCoins();
+    // Escape opens the in-match menu; a click on its leave button leaves and pays, and the
+    // statistics' default button (Enter) goes back to the menu behind the loading overlay.
+    auto* screens = game.runtime.FindObjectOfType<UI::RoomCanvas>();
+    ASSERT_NE(screens, nullptr);
     PressKey(SDLK_ESCAPE);
-    game.Frames(1);
+    game.Frames(2);
+    ASSERT_TRUE(screens->MenuPanel->ActiveInHierarchy());
+    EXPECT_EQ(profile->SoftCoins(), coins) << "the menu alone leaves nothing";
+    game.Keep("issue16-menu.png");
+    const Engine::Rect leave = screens->ToMainMenuButton->GetComponent<Engine::RectTransform>()->ScreenRect();
+    ClickAt(static_cast<int>(leave.x + leave.width * 0.5f), static_cast<int>(leave.y + leave.height * 0.5f));
+    game.Frames(2);
     EXPECT_GT(profile->SoftCoins(), coins) << "leaving paid the match";
-    // The start screen from the very first frame of the menu: the overlay that comes with the
-    // menu scene again stands down before it is ever drawn.
+    EXPECT_TRUE(screens->StatisticsPanel->ActiveInHierarchy());
+    PressKey(SDLK_RETURN);
     game.Frames(1);
+    EXPECT_TRUE(cover->IsShown()) << "the overlay covers the way back";
+    for (int i = 0; i < 60 && game.runtime.ActiveScene().Name() != "MenuScene"; ++i) game.Frames(1);
     EXPECT_EQ(game.runtime.ActiveScene().Name(), "MenuScene");
+    for (int i = 0; i < 60 && cover->IsShown(); ++i) game.Frames(1);
+    EXPECT_FALSE(cover->IsShown());
     EXPECT_FALSE(Near(game.Pixel(8, 8), coverCorner, 4)) << Text(game.Pixel(8, 8));
-    game.Frames(1);
-    EXPECT_FALSE(cover->IsShown()) << "leaving goes straight back, without the loading routine";
     game.Frames(30);
     EXPECT_EQ(game.runtime.FindObjectsOfType<Managers::GameManager>().size(), 1u);
     EXPECT_NE(game.runtime.FindObjectOfType<UI::GameModePanel>(), nullptr);
