@@ -9,6 +9,7 @@
 #include "UI/RoomCanvas.h"
 #include "engine/core/Runtime.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/NavigationScope.h"
 #include "engine/ui/Text.h"
 
 namespace Development::UI {
@@ -66,6 +67,14 @@ void RespawnPanel::Show(Offer offer) {
                                                     : offer == Offer::RespawnForHardCoins ? RespawnForHardCoinsPanel
                                                                                           : NotEnoughHardCoinsPanel;
     if (shown) shown->SetActive(true);
+    // Enter (or A) takes the offer shown; with nothing to buy, the way out.
+    if (auto* scope = Host().GetComponent<Engine::NavigationScope>(); scope && roomCanvas) {
+        Engine::Button* preferred = offer == Offer::WatchAds              ? roomCanvas->RespawnButton.Get()
+                                    : offer == Offer::RespawnForHardCoins ? BuyButton.Get()
+                                                                          : roomCanvas->LeaveMatchButton.Get();
+        scope->DefaultButton = Engine::Ref<Engine::Button>(preferred);
+        scope->LastFocus.Reset();
+    }
 }
 
 void RespawnPanel::ShowWatchAds() { Show(Offer::WatchAds); }

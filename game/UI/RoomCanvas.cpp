@@ -14,7 +14,6 @@
 #include "Room/Room.h"
 #include "Room/RoomManager.h"
 #include "UI/Leaderboard.h"
-#include "UI/PanelKeys.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/input/InputSystem.h"
@@ -92,7 +91,6 @@ void RoomCanvas::Start() {
         SetShown(StatisticsPanel, false);
         SetShown(MenuPanel, false);
     }
-    for (PanelKeys* keys : Host().GetComponentsInChildren<PanelKeys>(true)) panelKeys.emplace_back(keys);
     UpdateLeaderboard();
 }
 
@@ -354,26 +352,14 @@ void RoomCanvas::ToMainMenu() {
 
 void RoomCanvas::Update() { HandleKeys(); }
 
-// Esc (or Start) opens the in-match menu when no panel is in front; with one in front, Enter
-// (or A) takes its default button and Esc (or B) its back button.
+// Esc (or Start) opens the in-match menu, and Start closes it again. On a panel in front (the
+// menu, the game-over panel, the statistics) Enter or A takes its default button and Esc or B its
+// back button through the panel's NavigationScope; a key taken so never reaches the "Menu"
+// action.
 void RoomCanvas::HandleKeys() {
     const auto* input = GetRuntime().GetSystem<Engine::InputSystem>();
-    if (!input) return;
-    const bool submit = input->HasAction("Submit") && input->GetButtonDown("Submit");
-    const bool menu = input->HasAction("Menu") && input->GetButtonDown("Menu");
-    const bool back = menu || (input->HasAction("Back") && input->GetButtonDown("Back"));
-    if (!submit && !back) return;
-    PanelKeys* front = nullptr;
-    for (const auto& keys : panelKeys)
-        if (keys && keys->Host().ActiveInHierarchy() && (!front || keys->Priority > front->Priority)) front = keys.Get();
-    if (!front) {
-        if (menu) OpenMenu();
-        return;
-    }
-    if (submit)
-        front->PressDefault();
-    else
-        front->PressBack();
+    if (!input || !input->HasAction("Menu") || !input->GetButtonDown("Menu")) return;
+    SetMenuPanelVisibility(!Shown(MenuPanel));
 }
 
 THICKET_COMPONENT(RoomCanvas)

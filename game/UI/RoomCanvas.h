@@ -27,7 +27,6 @@ namespace Development::UI {
 
 class Leaderboard;
 class LeaderboardPlace;
-class PanelKeys;
 
 // The screens of one match and their order: the live leaderboard, the in-match menu, the
 // game-over panel with its leave countdown and continue offers after the player's death in
@@ -122,7 +121,6 @@ private:
     bool leavingToMenu = false;
     bool winnerLeaving = false;
     int playerPlace = 0;
-    std::vector<Engine::Ref<PanelKeys>> panelKeys;
     // Reused by every leaderboard refresh.
     std::vector<Character::Character*> ranking;
     std::string scratch;

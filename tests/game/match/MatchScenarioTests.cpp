@@ -126,9 +126,17 @@ TEST_F(MatchScenarioTest, ATwoMinuteDeathmatchKeepsEveryRuleAndPaysTheProfileOnD
     options.ReportPath = folder.Path() / "report.json";
     const auto hunt = PlayerHuntsBots(150);
     const auto collect = PlayerCollectsGems(200);
-    options.BeforeMatchFrame = [hunt, collect](Engine::Runtime& rt) {
+    // The player continues after every death as soon as the game-over panel offers it (as a
+    // granted video or paid hard coins would), so the whole two minutes are played.
+    auto continues = std::make_shared<int>(0);
+    options.BeforeMatchFrame = [hunt, collect, continues](Engine::Runtime& rt) {
         hunt(rt);
         collect(rt);
+        auto* screens = rt.FindObjectOfType<UI::RoomCanvas>();
+        if (screens && screens->GameOverPanel->ActiveInHierarchy() && screens->CanContinue()) {
+            screens->Respawn();
+            ++*continues;
+        }
     };
     const std::string text = Play(folder.Path(), 7, options);
     const json report = json::parse(text);
@@ -179,14 +187,10 @@ TEST_F(MatchScenarioTest, ATwoMinuteDeathmatchKeepsEveryRuleAndPaysTheProfileOnD
     const json& player = characters[0];
     const int kills = player["kills"];
     EXPECT_GE(kills, 1);  // the scripted thumbs strike first
-    // Nobody continues for this player (no video, no hard coins): the first death ends its
-    // match, through the game-over countdown, and the report is the match as it was left.
-    EXPECT_LE(player["deaths"].get<int>(), 1);
-    EXPECT_EQ(player["isDead"].get<bool>(), player["deaths"].get<int>() == 1);
-    double played = 0;  // the longest anybody lived: about the length of the match
-    for (const json& c : characters) played = std::max(played, c["lifetime"].get<double>());
-    EXPECT_GT(played, 20.0);
-    EXPECT_GT(botDeaths / played, 0.1);  // a real fight, not a standoff (a death every 10 s or more)
+    // Every death of the player was continued, but one that came too late for its panel.
+    EXPECT_GE(*continues, 1);
+    EXPECT_EQ(player["deaths"].get<int>(), *continues + (player["isDead"].get<bool>() ? 1 : 0));
+    EXPECT_GT(botDeaths, 20);  // a real fight, not a standoff
     // Every death is announced once; a kill needs a death (a blast without an owner kills for nobody).
     EXPECT_EQ(events["OnCharacterDead"].get<int>(), allDeaths);
     EXPECT_LE(allKills, allDeaths);
@@ -197,8 +201,9 @@ TEST_F(MatchScenarioTest, ATwoMinuteDeathmatchKeepsEveryRuleAndPaysTheProfileOnD
     const int gemsBack = events["ScoreGemSpawned"];
     EXPECT_LE(gemsBack, gems);
     EXPECT_GE(gemsBack, gems - 11);  // at most every gem of the arena is still waiting
-    // Every dead bot came back unless its wait was still running: each spawn is announced.
-    EXPECT_EQ(events["OnPlayerSpawned"].get<int>(), 8 + botDeaths - botsStillDead);
+    // Every dead bot came back unless its wait was still running, and the player at each
+    // continue: each spawn is announced.
+    EXPECT_EQ(events["OnPlayerSpawned"].get<int>(), 8 + botDeaths - botsStillDead + *continues);
 
     // The reward of the player's kills, level and lifetime.
     const int level = player["level"];
