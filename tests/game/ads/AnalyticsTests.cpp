@@ -125,8 +125,11 @@ TEST(BattleAnalyticsTest, ASeededDeathmatchReportsItsStartAndFinishWithEveryPara
     EXPECT_EQ(finish["ingame_level"], std::to_string(player["level"].get<int>()));
     EXPECT_EQ(finish["exp"], std::to_string(player["score"].get<int>()));
     EXPECT_EQ(finish["reward_soft"], std::to_string(summary["reward"]["coins"].get<int>()));
-    EXPECT_EQ(finish["continue"], "0");
-    EXPECT_EQ(finish["result"], "normal");
+    // The autoplayed player continues after its deaths, through the game-over panel; the run
+    // ends through the in-match menu, abandoning the match.
+    const int continued = player["deaths"].get<int>() - (player["isDead"].get<bool>() ? 1 : 0);
+    EXPECT_EQ(finish["continue"], continued > 0 ? "1" : "0");
+    EXPECT_EQ(finish["result"], "leave");
     EXPECT_EQ(finish["battle_count"], "1");
     EXPECT_GT(std::stoi(finish["damage"].get<std::string>()), 0);
     EXPECT_LE(std::stoi(finish["time"].get<std::string>()), 60);
