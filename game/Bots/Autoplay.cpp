@@ -4,12 +4,28 @@
 #include "Character/Character.h"
 #include "Managers/GameManager.h"
 #include "Room/RespawnManager.h"
+#include "UI/AdLoadingPanel.h"
 #include "UI/RoomCanvas.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
 #include "engine/core/Runtime.h"
 
 namespace Development::Bots {
 
 using Events::EventManager;
+
+// The video offer is taken when it is the one shown (the hard-coin offers are left alone: the
+// countdown then ends the match). Waiting for a video that does not come is given up after
+// GiveUpSeconds, which restarts the countdown.
+void Autoplay::TakeVideoOffer(UI::RoomCanvas& screens) {
+    Engine::Button* offer = screens.RespawnButton.Get();
+    if (!offer || !offer->IsActiveAndEnabled() || !screens.CanContinue()) return;
+    offer->Click();
+    screens.CallAfter(GiveUpSeconds, [&screens] {
+        UI::AdLoadingPanel* panel = screens.Panel.Get();
+        if (panel && panel->IsOpen() && panel->CloseAdButton) panel->CloseAdButton->Click();
+    });
+}
 
 Autoplay::Autoplay(Engine::Runtime& runtime)
     : spawned([](Character::Character* c) {
@@ -19,11 +35,12 @@ Autoplay::Autoplay(Engine::Runtime& runtime)
           if (!c || !c->IsPlayer) return;
           const auto* game = Managers::GameManager::Instance();
           if (!game || game->SelectedRoomMode != Room::RoomMode::Deathmatch) return;
-          // Through the match screens, as a continue is granted; a scene without them (a test
-          // arena) brings the player back directly.
-          // The delayed call is a routine of the screens themselves: it ends with them.
+          // Through the match screens, as a player would: the video offer of the game-over
+          // panel, a moment after it shows. A scene without them (a test arena) brings the
+          // player back directly. The delayed calls are routines of the screens: they end
+          // with them.
           if (auto* screens = runtime.FindObjectOfType<UI::RoomCanvas>()) {
-              screens->CallAfter(ContinueSeconds, [screens] { screens->Respawn(); });
+              screens->CallAfter(screens->GameOverPanelDelay + ThinkSeconds, [screens] { TakeVideoOffer(*screens); });
           } else if (auto* respawn = runtime.FindObjectOfType<Room::RespawnManager>()) {
               respawn->StartRoutine(respawn->Respawn(c, ContinueSeconds));
           }

@@ -5,6 +5,7 @@
 #include "Character/Character.h"
 #include "Character/PlayerInfo.h"
 #include "Events/EventManager.h"
+#include "Services/Analytics/AnalyticsManager.h"
 #include "Settings/PlayerProfile.h"
 #include "UI/RoomCanvas.h"
 #include "engine/core/Runtime.h"
@@ -88,6 +89,7 @@ void RespawnPanel::BuyRespawnForHardCoins() {
     if (!profile || !roomCanvas || !roomCanvas->CanContinue()) return;
     if (profile->HardCoins() < RespawnCost) return;
     profile->IncreaseCoins(Settings::CoinType::Hard, -RespawnCost.Value);
+    if (auto* analytics = Services::Analytics::AnalyticsManager::Instance()) analytics->ReportRespawnBought(RespawnCost.Value);
     roomCanvas->Respawn();
 }
 

@@ -10,6 +10,7 @@
 #include "Managers/RewardManager.h"
 #include "Room/Room.h"
 #include "Room/RoomManager.h"
+#include "Services/Analytics/AnalyticsManager.h"
 #include "Settings/PlayerProfile.h"
 #include "UI/LevelPanelUi.h"
 #include "engine/core/Runtime.h"
@@ -89,6 +90,7 @@ void RewardUi::MultiplyExpAndCoins() {
     if (Settings::PlayerProfile* profile = Profile()) {
         profile->IncreaseExp(expReward);
         profile->IncreaseCoins(Settings::CoinType::Soft, coinsReward);
+        if (auto* analytics = Services::Analytics::AnalyticsManager::Instance()) analytics->ReportDoubledReward(coinsReward);
     }
     StartCountUp(Saturate(static_cast<int64_t>(RewardMultiplier) * coinsReward),
                  Saturate(static_cast<int64_t>(RewardMultiplier) * expReward));

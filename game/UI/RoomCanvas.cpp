@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "Ads/AdPlacements.h"
+#include "Ads/AdsComponent.h"
 #include "Character/Character.h"
 #include "Character/PlayerInfo.h"
 #include "Character/Score.h"
@@ -13,6 +15,8 @@
 #include "Room/RespawnManager.h"
 #include "Room/Room.h"
 #include "Room/RoomManager.h"
+#include "Services/Analytics/AnalyticsManager.h"
+#include "UI/AdLoadingPanel.h"
 #include "UI/Leaderboard.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -51,6 +55,7 @@ void RoomCanvas::VisitFields(Engine::FieldVisitor& v) {
     v("GameOverPanel", GameOverPanel);
     v("GameOverPanelDelay", GameOverPanelDelay);
     v("ToMainMenuButton", ToMainMenuButton);
+    v("Panel", Panel);
     v("MenuPanel", MenuPanel);
     v("OpenMenuButton", OpenMenuButton);
     v("CloseMenuButton", CloseMenuButton);
@@ -295,13 +300,45 @@ bool RoomCanvas::CanContinue() const {
 
 void RoomCanvas::RespawnClicked() {
     if (!CanContinue()) return;
+    Ads::AdsComponent* ads = Ads::AdsComponent::Instance();
+    if ((ads && ads->IsShowing()) || (Panel && Panel->IsOpen())) return;
+    const Ads::WeakAction reward(this, &RoomCanvas::Respawn);
+    if (ads && ads->IsRewardedAdReady(Ads::AdPlacements::Respawn) &&
+        ads->ShowingRewardedAd(Ads::AdPlacements::Respawn, reward)) {
+        // Closed without the reward, the video leaves the panel up with the countdown stopped.
+        StopLeaveCountdown();
+        return;
+    }
+    if (!Panel) return;  // nothing to wait with: the countdown goes on
     StopLeaveCountdown();
+    if (Panel->CloseAdButton) {
+        // Never twice: a listener left from an earlier wait is removed first.
+        Panel->CloseAdButton->OnClick.RemoveListener(this, &RoomCanvas::ContinueLeaveMatch);
+        Panel->CloseAdButton->OnClick.AddListener(this, &RoomCanvas::ContinueLeaveMatch);
+    }
+    Panel->SetActive(true, reward);
+}
+
+void RoomCanvas::ContinueLeaveMatch() {
+    if (Panel && Panel->CloseAdButton) Panel->CloseAdButton->OnClick.RemoveListener(this, &RoomCanvas::ContinueLeaveMatch);
+    StopLeaveCountdown();  // a countdown still held never runs beside the new one
+    if (matchLeft || !Shown(GameOverPanel)) return;
+    countdownRunning = true;
+    const Engine::RoutineHandle started = StartRoutine(LeaveMatchCountdown(currentTime));
+    if (countdownRunning) leaveMatchRoutine = started;
+}
+
+void RoomCanvas::CloseWaitingPanel() {
+    if (!Panel) return;
+    if (Panel->CloseAdButton) Panel->CloseAdButton->OnClick.RemoveListener(this, &RoomCanvas::ContinueLeaveMatch);
+    if (Panel->IsOpen()) Panel->SetActive(false, {});
 }
 
 void RoomCanvas::Respawn() {
     if (!CanContinue()) return;
     continueGranted = true;
     if (auto* deathmatch = dynamic_cast<Room::DeathmatchRoom*>(CurrentRoom())) deathmatch->IsContinueUsed = true;
+    CloseWaitingPanel();
     StopGameOverRoutine();
     HideGameOverPanel();
     if (respawnManager) StartRoutine(respawnManager->Respawn(player.Get(), 0));
@@ -318,10 +355,13 @@ void RoomCanvas::Leave(const char* leaveType) {
     matchLeft = true;
     StopLeaveCountdown();
     StopGameOverRoutine();
+    CloseWaitingPanel();
     Room::Room* room = CurrentRoom();
     if (player) {
         player->LeaveType = leaveType;
         if (!player->IsDead) NotePlayerDeath();
+        if (auto* analytics = Services::Analytics::AnalyticsManager::Instance(); analytics && room)
+            analytics->SendPlayerBattleFinished(room, player.Get());
     }
     if (room) room->FinishMatch();
     EventManager::OnMatchLeft.Invoke(room);
@@ -332,6 +372,7 @@ void RoomCanvas::OnMatchLeft(Room::Room*) {
     matchLeft = true;
     StopLeaveCountdown();
     StopGameOverRoutine();
+    CloseWaitingPanel();
     SetShown(GameOverPanel, false);
     SetShown(MenuPanel, false);
     SetStatisticsPanelVisibility(true);

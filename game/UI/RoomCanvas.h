@@ -25,6 +25,7 @@ class RespawnManager;
 
 namespace Development::UI {
 
+class AdLoadingPanel;
 class Leaderboard;
 class LeaderboardPlace;
 
@@ -47,6 +48,7 @@ public:
     Engine::Ref<Engine::SceneObject> GameOverPanel;
     float GameOverPanelDelay = 2;                  // scaled seconds from the player's death
     Engine::Ref<Engine::Button> ToMainMenuButton;  // in-match menu: abandon the match
+    Engine::Ref<AdLoadingPanel> Panel;             // waits for the continue's video
     Engine::Ref<Engine::SceneObject> MenuPanel;
     Engine::Ref<Engine::Button> OpenMenuButton;   // on the HUD
     Engine::Ref<Engine::Button> CloseMenuButton;  // in-match menu: back to the match
@@ -64,7 +66,11 @@ public:
     void CloseMenu() { SetMenuPanelVisibility(false); }
     void NormalLeaveMatch();
     void LeaveRoom();
+    // The continue offer: the video at once when one is ready, else the waiting panel. One
+    // request at a time: presses while a video plays or the panel waits do nothing.
     void RespawnClicked();
+    // The player gave up waiting for the video: the countdown starts again from its full length.
+    void ContinueLeaveMatch();
     void ToMainMenu();
     // Continues after a death (a granted video, or hard coins paid): hides the game-over panel
     // and brings the player back at once. Acts once per death, never after the match was left.
@@ -107,6 +113,7 @@ private:
     Engine::Routine LeaveMatchCountdown(float time);
     Engine::Routine LeaveAfterThisFrame();
     void HandleKeys();
+    void CloseWaitingPanel();
 
     Engine::Ref<Character::Character> player;
     Engine::Ref<Room::RoomManager> roomManager;

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "Ads/AdPlacements.h"
+#include "Ads/AdsComponent.h"
 #include "Character/Character.h"
 #include "Character/PlayerInfo.h"
 #include "Character/Score.h"
@@ -10,6 +12,7 @@
 #include "Managers/SceneLoader.h"
 #include "Room/Room.h"
 #include "Room/RoomManager.h"
+#include "UI/AdLoadingPanel.h"
 #include "UI/RewardUi.h"
 #include "UI/RoomCanvas.h"
 #include "UI/StatisticsValue.h"
@@ -25,6 +28,7 @@ void StatisticsUi::VisitFields(Engine::FieldVisitor& v) {
     v("RestartButton", RestartButton);
     v("Statistics", Statistics);
     v("StatisticsValuePrefab", StatisticsValuePrefab);
+    v("AdLoadingPanel", AdLoadingPanel);
     v("GetX2Button", GetX2Button);
 }
 
@@ -109,12 +113,19 @@ void StatisticsUi::Restart() {
 
 void StatisticsUi::ShowRewardedAd() {
     if (x2Granted) return;
-    Engine::Debug::Log("Удвоение награды: реклама недоступна.");
+    Ads::AdsComponent* ads = Ads::AdsComponent::Instance();
+    if ((ads && ads->IsShowing()) || (AdLoadingPanel && AdLoadingPanel->IsOpen())) return;
+    const Ads::WeakAction reward(this, &StatisticsUi::Reward);
+    if (ads && ads->IsRewardedAdReady(Ads::AdPlacements::DoubleReward) &&
+        ads->ShowingRewardedAd(Ads::AdPlacements::DoubleReward, reward))
+        return;
+    if (AdLoadingPanel) AdLoadingPanel->SetActive(true, reward);
 }
 
 void StatisticsUi::Reward() {
     if (x2Granted) return;
     x2Granted = true;
+    if (AdLoadingPanel && AdLoadingPanel->IsOpen()) AdLoadingPanel->SetActive(false, {});
     if (GetX2Button) {
         GetX2Button->SetInteractable(false);
         // The spent offer fades: each graphic on the button's direct children loses 0.75 of

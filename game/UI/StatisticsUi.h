@@ -18,6 +18,7 @@ class RoomManager;
 
 namespace Development::UI {
 
+class AdLoadingPanel;
 class RewardUi;
 class RoomCanvas;
 class StatisticsValue;
@@ -32,12 +33,14 @@ public:
     Engine::Ref<Engine::Button> RestartButton;
     Engine::Ref<Engine::SceneObject> Statistics;  // parent of the rows
     Engine::Ref<StatisticsValue> StatisticsValuePrefab;
+    Engine::Ref<UI::AdLoadingPanel> AdLoadingPanel;  // waits for the doubling's video
     Engine::Ref<Engine::Button> GetX2Button;
 
     void UpdateStatistic(Character::Character& character);
     void AddStatistics(Character::Character& character);
     void ClearStatistics();
-    // The doubling offer (GetX2Button).
+    // The doubling offer (GetX2Button): the video at once when one is ready, else the waiting
+    // panel; presses while a video plays or the panel waits do nothing.
     void ShowRewardedAd();
     // The video was watched: doubles the reward, once per panel.
     void Reward();

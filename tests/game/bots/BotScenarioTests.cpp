@@ -16,11 +16,13 @@
 #include "Managers/GameSystems.h"
 #include "Managers/HeadlessMatch.h"
 #include "Room/RoomManager.h"
+#include "UI/RoomCanvas.h"
 #include "engine/input/InputSystem.h"
 #include "engine/navigation/NavigationSystem.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/AnimationLibrary.h"
 #include "engine/services/PlatformServices.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/UiSystem.h"
 #include "support/TestSupport.h"
 
@@ -103,7 +105,14 @@ TEST(BotScenarioTest, AFiveMinuteAutoplayedDeathmatchHasEveryoneKillingDyingAndR
     options.Seconds = 300;
     options.Autoplay = true;
     StuckWatch watch;
-    options.BeforeMatchFrame = [&watch](Engine::Runtime& rt) { watch.Frame(rt); };
+    // The autoplay takes the video offers (the first two deaths); after those the player
+    // continues as if it paid, so the whole five minutes are played.
+    options.BeforeMatchFrame = [&watch](Engine::Runtime& rt) {
+        watch.Frame(rt);
+        auto* screens = rt.FindObjectOfType<UI::RoomCanvas>();
+        if (screens && screens->GameOverPanel->ActiveInHierarchy() && !screens->RespawnButton->IsActiveAndEnabled())
+            screens->Respawn();
+    };
     const auto started = std::chrono::steady_clock::now();
     const json report = json::parse(Managers::HeadlessMatch::Run(run.runtime, options));
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();

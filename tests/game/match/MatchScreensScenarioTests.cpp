@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "Ads/AdsComponent.h"
 #include "Character/Character.h"
 #include "Character/PlayerInfo.h"
 #include "Character/Score.h"
@@ -15,6 +16,7 @@
 #include "Room/RoomManager.h"
 #include "Settings/PlayerProfile.h"
 #include "MatchFixture.h"
+#include "UI/AdLoadingPanel.h"
 #include "UI/GameModePanel.h"
 #include "UI/RespawnPanel.h"
 #include "UI/RewardUi.h"
@@ -23,6 +25,7 @@
 #include "UI/StatisticsValue.h"
 #include "engine/platform/PreferenceStore.h"
 #include "engine/services/PlatformServices.h"
+#include "engine/services/ServicesConfig.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
@@ -42,10 +45,25 @@ Engine::RuntimeOptions RealData(uint64_t seed) {
 // (so only the test decides who dies).
 class ArenaTest : public ::testing::Test {
 protected:
-    void Enter(Room::RoomMode mode, int bots) {
+    // Quick simulated videos: filled at once, two seconds long.
+    static Engine::AdsSimulationSettings QuickAds(float fillRate = 1.0f, double loadSeconds = 0.5) {
+        Engine::AdsSimulationSettings ads;
+        ads.InitializeSeconds = 0.1;
+        ads.LoadLatencySeconds = loadSeconds;
+        ads.LoadLatencyJitterSeconds = 0;
+        ads.FillRate = fillRate;
+        ads.AdDurationSeconds = 2;
+        return ads;
+    }
+    void Enter(Room::RoomMode mode, int bots, Engine::AdsSimulationSettings ads = QuickAds()) {
+        Engine::ServicesConfig config =
+            Engine::ServicesConfig::Load(std::filesystem::path(THICKET_SOURCE_DATA_DIR) / "ProjectSettings/Services.json");
+        config.AdsSimulation = ads;
+        config.Remote.Source.clear();
+        config.Network = Engine::NetworkMode::Online;
         Engine::PlatformServicesOptions services;
         services.DataFolder = folder.Path();
-        services.RemoteSettingsSource = std::string();
+        services.Config = std::move(config);
         Managers::InstallGameSystems(rt, std::move(services));
         rt.GetSystem<Engine::UiSystem>()->DrawHeadless = false;
         rt.LoadScene("MenuScene");
@@ -305,6 +323,99 @@ TEST_F(ArenaTest, LeavingTheStatisticsInTheMiddleOfTheCountUpKeepsTheWholeReward
     EXPECT_EQ(StoredSoftCoins(), storedCoins);
     EXPECT_EQ(rt.FindObjectOfType<Settings::PlayerProfile>()->PlayerExp(), storedExp);
     EXPECT_EQ(storedExp, 60);  // three kills at level 2
+}
+
+// ---- Continues and the doubling for a video ----
+
+TEST_F(ArenaTest, AReadyVideoContinuesOnceItIsWatchedAndNoCountdownOutlivesIt) {
+    Enter(Room::RoomMode::Deathmatch, 3);
+    Ads::AdsComponent* ads = Ads::AdsComponent::Instance();
+    ASSERT_NE(ads, nullptr);
+    RunUntil([&] { return ads->IsRewardedAdReady(); }, 120);
+    Kill(*player);
+    RunUntil([&] { return Shown(screens->GameOverPanel); });
+    screens->RespawnButton->Click();
+    EXPECT_TRUE(ads->IsShowing());
+    EXPECT_FALSE(screens->IsCountdownRunning());
+    screens->RespawnButton->Click();  // pressed again while it plays: nothing more
+    EXPECT_FALSE(screens->Panel->IsOpen());
+    RunUntil([&] { return !player->IsDead; }, 300);
+    ASSERT_FALSE(player->IsDead);
+    EXPECT_FALSE(Shown(screens->GameOverPanel));
+    EXPECT_TRUE(dynamic_cast<Room::DeathmatchRoom*>(rooms->CurrentRoom())->IsContinueUsed);
+    rt.RunFrames(60 * 10);
+    EXPECT_EQ(leaves, 0);
+    EXPECT_FALSE(player->IsDead);
+}
+
+TEST_F(ArenaTest, WaitingForAVideoThatNeverComesThenClosingRestartsTheFullCountdownOnce) {
+    Enter(Room::RoomMode::Deathmatch, 3, QuickAds(0.0f));  // no video is ever filled
+    Kill(*player);
+    RunUntil([&] { return Shown(screens->GameOverPanel); });
+    rt.RunFrames(120);  // two seconds of the countdown gone
+    screens->RespawnButton->Click();
+    ASSERT_TRUE(screens->Panel->IsOpen());
+    EXPECT_FALSE(screens->IsCountdownRunning());
+    rt.RunFrames(60 * 10);  // the countdown stays stopped while the panel waits
+    EXPECT_EQ(leaves, 0);
+    screens->RespawnButton->Click();  // under the panel: nothing more
+    screens->Panel->CloseAdButton->Click();
+    EXPECT_FALSE(screens->Panel->IsOpen());
+    ASSERT_TRUE(screens->IsCountdownRunning());
+    EXPECT_EQ(screens->LeaveMatchTimer->GetText(), "5");  // from its whole length, not the three left
+    const int frames = RunUntil([&] { return leaves > 0; });
+    EXPECT_NEAR(frames, 300, 2);
+    EXPECT_EQ(player->LeaveType, "normal");
+    rt.RunFrames(600);
+    EXPECT_EQ(leaves, 1);
+}
+
+TEST_F(ArenaTest, WaitingForAVideoThatLoadsShowsItAndContinues) {
+    Enter(Room::RoomMode::Deathmatch, 3, QuickAds(1.0f, 4.0));
+    Kill(*player);
+    RunUntil([&] { return Shown(screens->GameOverPanel); });
+    Ads::AdsComponent* ads = Ads::AdsComponent::Instance();
+    // The first video went to nobody: shown now, the next one takes four seconds to load.
+    if (ads->IsRewardedAdReady()) {
+        ads->ShowingRewardedAd(Ads::WeakAction());
+        RunUntil([&] { return !ads->IsShowing(); }, 300);
+    }
+    ASSERT_FALSE(ads->IsRewardedAdReady());
+    screens->RespawnButton->Click();
+    ASSERT_TRUE(screens->Panel->IsOpen());
+    RunUntil([&] { return ads->IsShowing(); }, 400);
+    EXPECT_TRUE(ads->IsShowing());
+    RunUntil([&] { return !player->IsDead; }, 400);
+    ASSERT_FALSE(player->IsDead);
+    EXPECT_FALSE(screens->Panel->IsOpen());
+    EXPECT_FALSE(Shown(screens->GameOverPanel));
+    rt.RunFrames(60 * 10);
+    EXPECT_EQ(leaves, 0);
+}
+
+TEST_F(ArenaTest, TheDoubledRewardForAVideoPaysOnceHoweverOftenItIsAskedFor) {
+    Enter(Room::RoomMode::Deathmatch, 3);
+    Ads::AdsComponent* ads = Ads::AdsComponent::Instance();
+    RunUntil([&] { return ads->IsRewardedAdReady(); }, 120);
+    for (int i = 1; i <= 3; ++i) Kill(*rooms->Characters[static_cast<size_t>(i)], &player->Host());
+    screens->OpenMenu();
+    screens->ToMainMenuButton->Click();
+    const int coins = profile->SoftCoins(), exp = StoredExp();
+    auto* statistics = screens->StatisticsPanel->GetComponent<UI::StatisticsUi>();
+    rt.RunFrames(1);
+    statistics->GetX2Button->Click();
+    statistics->GetX2Button->Click();
+    EXPECT_TRUE(ads->IsShowing());
+    RunUntil([&] { return statistics->IsX2Granted(); }, 300);
+    ASSERT_TRUE(statistics->IsX2Granted());
+    statistics->GetX2Button->Click();
+    statistics->Reward();
+    RunUntil([&] { return !Reward().IsCounting(); }, 600);
+    EXPECT_EQ(profile->SoftCoins() - coins, Reward().CoinsReward());
+    EXPECT_EQ(StoredExp() - exp, Reward().ExpReward());
+    EXPECT_EQ(Reward().SoftCoinText->GetText(), "+" + std::to_string(2 * Reward().CoinsReward()));
+    EXPECT_EQ(Reward().LevelText->GetText(), "+" + std::to_string(2 * Reward().ExpReward()));
+    EXPECT_FALSE(statistics->GetX2Button->Interactable());
 }
 
 }  // namespace
