@@ -22,6 +22,7 @@
 #include "Services/Analytics/AnalyticsManager.h"
 #include "Settings/PlayerProfile.h"
 #include "UI/GameModePanel.h"
+#include "UI/RoomCanvas.h"
 #include "Weapons/Weapon.h"
 #include "engine/input/InputSystem.h"
 #include "engine/ui/Button.h"
@@ -318,7 +319,7 @@ TEST(AnalyticsManagerTest, ThePlayersPerkChoiceIsReportedAndABotsIsNot) {
 
 namespace {
 
-TEST(BattleAnalyticsTest, LeavingTheMatchWithTheMenuKeyIsReportedOnceAsLeft) {
+TEST(BattleAnalyticsTest, LeavingTheMatchThroughTheMenuKeysMenuIsReportedOnceAsLeft) {
     AdsWorld w({}, 6);
     w.Frames(45);
     auto* modes = w.rt().FindObjectOfType<UI::GameModePanel>();
@@ -330,7 +331,15 @@ TEST(BattleAnalyticsTest, LeavingTheMatchWithTheMenuKeyIsReportedOnceAsLeft) {
     escape.type = Engine::InputEventType::KeyDown;
     std::strcpy(escape.name, "Escape");
     w.rt().GetSystem<Engine::InputSystem>()->HandleEvent(escape);
-    w.Frames(3);
+    w.Frames(1);
+    // The key opens the in-match menu; its leave button leaves, the statistics lead back.
+    auto* screens = w.rt().FindObjectOfType<UI::RoomCanvas>();
+    ASSERT_NE(screens, nullptr);
+    ASSERT_TRUE(screens->MenuPanel->ActiveInHierarchy());
+    screens->ToMainMenuButton->Click();
+    w.Frames(1);
+    screens->ExitButton->Click();
+    w.Frames(90);
     ASSERT_EQ(w.rt().ActiveScene().Name(), "MenuScene");
     const auto finish = w.Events("player_battle_finish");
     ASSERT_EQ(finish.size(), 1u);
