@@ -2,6 +2,8 @@
 // figures, the level panel, the statistics time, the reward count-up and its doubling, and the
 // choice of the continue offer.
 #include <climits>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -12,12 +14,16 @@
 #include "Room/ISpawnManager.h"
 #include "Room/RoomManager.h"
 #include "Settings/PlayerProfile.h"
+#include "Environment/ZoneManager.h"
+#include "UI/BattleRoyaleHud.h"
 #include "UI/Leaderboard.h"
 #include "UI/LevelPanelUi.h"
 #include "UI/RespawnPanel.h"
 #include "UI/RewardUi.h"
 #include "UI/RoomCanvas.h"
 #include "UI/StatisticsUi.h"
+#include "engine/core/Exceptions.h"
+#include "engine/data/TreeBuilder.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Slider.h"
@@ -379,6 +385,45 @@ TEST(ContinueOfferTest, TheFirstTwoDeathsOfferAVideoThenHardCoinsWhenTheyCoverTh
                          Case{3, -2, 1, Offer::NotEnoughHardCoins}, Case{2, 0, 1, Offer::NotEnoughHardCoins}})
         EXPECT_EQ(UI::RespawnPanel::Choose(c.deaths, c.hardCoins, c.cost), c.offer)
             << c.deaths << " deaths, " << c.hardCoins << " coins, cost " << c.cost;
+}
+
+TEST(ContinueOfferTest, AContinuePriceBelowOneIsRefusedWhenTheLayoutLoads) {
+    Testing::TempDir folder;
+    Testing::TestRuntime t;
+    for (const auto& [cost, accepted] : {std::pair{"5", true}, {"1", true}, {"0", false}, {"-3", false}, {"2.5", false}}) {
+        const std::filesystem::path file = folder.Path() / "Offer.json";
+        std::ofstream(file) << R"({ "name": "Offer", "components": [ { "type": "RespawnPanel", "RespawnCost": )" << cost
+                            << " } ] }";
+        if (accepted) {
+            const auto root = Engine::TreeBuilder::LoadTemplate(t.runtime, file);
+            EXPECT_EQ(root->GetComponent<UI::RespawnPanel>()->RespawnCost.Value, std::stoi(cost)) << cost;
+            continue;
+        }
+        try {
+            Engine::TreeBuilder::LoadTemplate(t.runtime, file);
+            ADD_FAILURE() << "a price of " << cost << " was accepted";
+        } catch (const Engine::DataError& e) {
+            EXPECT_NE(std::string(e.what()).find("RespawnCost"), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(BattleRoyaleHudTest, TheZoneLineCountsDownToTheNextShrinkInWholeSeconds) {
+    using Phase = Environment::ZoneManager::Phase;
+    struct Case {
+        Phase phase;
+        float seconds;
+        const char* line;
+    };
+    for (const Case& c : {Case{Phase::WaitingForStart, 0, ""}, Case{Phase::Calm, 6, "Zone shrinks in 11 s"},
+                          Case{Phase::Calm, 0.2f, "Zone shrinks in 6 s"}, Case{Phase::Announced, 5, "Zone shrinks in 5 s"},
+                          Case{Phase::Announced, 4.01f, "Zone shrinks in 5 s"}, Case{Phase::Announced, 0.01f, "Zone shrinks in 1 s"},
+                          Case{Phase::Announced, 0, "Zone shrinks in 0 s"}, Case{Phase::Shrinking, 3, "Zone shrinking!"},
+                          Case{Phase::Settled, 2.5f, "Zone shrinks in 8 s"}, Case{Phase::Done, 0, "No safe ground left"}}) {
+        std::string line;
+        UI::BattleRoyaleHud::FormatZone(static_cast<int>(c.phase), c.seconds, line);
+        EXPECT_EQ(line, c.line) << static_cast<int>(c.phase) << " " << c.seconds;
+    }
 }
 
 }  // namespace

@@ -11,13 +11,17 @@
 #include <vector>
 
 #include "Character/Character.h"
+#include "Character/ShootController.h"
 #include "Managers/GameManager.h"
 #include "Room/RoomManager.h"
 #include "Settings/PlayerProfile.h"
+#include "UI/BattleRoyaleHud.h"
 #include "UI/GameModePanel.h"
 #include "UI/LoadingPanel.h"
 #include "UI/LoadingScreen.h"
+#include "UI/RewardUi.h"
 #include "UI/RoomCanvas.h"
+#include "Weapons/Weapon.h"
 #include "engine/input/InputSystem.h"
 #include "engine/navigation/NavigationSystem.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -27,6 +31,7 @@
 #include "engine/services/PlatformServices.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/window/Window.h"
 #include "support/TestSupport.h"
@@ -213,6 +218,86 @@ TEST(MatchWindow, AClickStartsTheMatchBehindTheLoadingOverlayAndEscapeComesBack)
     EXPECT_EQ(game.runtime.FindObjectsOfType<Managers::GameManager>().size(), 1u);
     EXPECT_NE(game.runtime.FindObjectOfType<UI::GameModePanel>(), nullptr);
     game.Keep("issue8-menu-again.png");
+}
+
+// The match screens as a player sees them: the HUD in play, the game-over panel with its offer
+// and its large countdown, the statistics with the reward, and Battle Royale's zone line.
+void EnterArena(WindowedGame& game, bool battleRoyale) {
+    game.runtime.LoadScene("MenuScene");
+    game.Frames(63);
+    auto* splash = game.runtime.FindObjectOfType<UI::LoadingScreen>(true);
+    for (int i = 0; i < 120 && splash && splash->Host().ActiveInHierarchy(); ++i) game.Frames(1);
+    game.Frames(1);
+    auto* modes = game.runtime.FindObjectOfType<UI::GameModePanel>();
+    ASSERT_TRUE(modes && modes->DeathmatchButton && modes->BattleRoyaleButton);
+    (battleRoyale ? modes->BattleRoyaleButton : modes->DeathmatchButton)->Click();
+    for (int i = 0; i < 60 && game.runtime.ActiveScene().Name() != "DM_Canyon"; ++i) game.Frames(1);
+    ASSERT_EQ(game.runtime.ActiveScene().Name(), "DM_Canyon");
+    game.Frames(150);
+}
+
+Rgb Mean(WindowedGame& game, const Engine::Rect& r) {
+    long sr = 0, sg = 0, sb = 0, n = 0;
+    for (int y = static_cast<int>(r.y) + 2; y < static_cast<int>(r.y + r.height) - 2; y += 3)
+        for (int x = static_cast<int>(r.x) + 2; x < static_cast<int>(r.x + r.width) - 2; x += 3) {
+            const Rgb c = game.Pixel(x, y);
+            sr += c.r, sg += c.g, sb += c.b, ++n;
+        }
+    return n ? Rgb{static_cast<int>(sr / n), static_cast<int>(sg / n), static_cast<int>(sb / n)} : Rgb{0, 0, 0};
+}
+
+TEST(MatchWindow, TheGameOverPanelShowsItsOfferAndLargeCountdownThenTheStatisticsTheirReward) {
+    Testing::TempDir folder;
+    WindowedGame game(folder.Path());
+    EnterArena(game, false);
+    auto* screens = game.runtime.FindObjectOfType<UI::RoomCanvas>();
+    auto* rooms = game.runtime.FindObjectOfType<Room::RoomManager>();
+    ASSERT_TRUE(screens && rooms);
+    game.Keep("issue16-hud.png");
+    // The player's thumbs take two bots, then the player falls.
+    Character::Character* player = rooms->Characters.front().Get();
+    Weapons::Weapon* weapon = player->ShootController->Weapon.Get();
+    for (size_t i = 1; i <= 2; ++i)
+        for (int hit = 0; hit < 200 && !rooms->Characters[i]->IsDead; ++hit) rooms->Characters[i]->TakeDamage(weapon);
+    game.Frames(30);
+    Weapons::Weapon* theirs = rooms->Characters[3]->ShootController->Weapon.Get();
+    for (int hit = 0; hit < 200 && !player->IsDead; ++hit) player->TakeDamage(theirs);
+    ASSERT_TRUE(player->IsDead);
+    for (int i = 0; i < 200 && !screens->GameOverPanel->ActiveInHierarchy(); ++i) game.Frames(1);
+    ASSERT_TRUE(screens->GameOverPanel->ActiveInHierarchy());
+    game.Frames(30);
+    // The countdown's digits are large and white on the panel's green.
+    const Engine::Rect digits = screens->LeaveMatchTimer->GetComponent<Engine::RectTransform>()->ScreenRect();
+    EXPECT_GE(digits.height, 120.0f);
+    const Rgb middle = Mean(game, {digits.x + digits.width * 0.35f, digits.y + digits.height * 0.2f, digits.width * 0.3f,
+                                   digits.height * 0.6f});
+    const Rgb card = game.Pixel(static_cast<int>(digits.x - 60), static_cast<int>(digits.y + digits.height * 0.5f));
+    EXPECT_GT(middle.r + middle.g + middle.b, card.r + card.g + card.b + 60) << Text(middle) << " over " << Text(card);
+    EXPECT_TRUE(screens->RespawnButton->IsActiveAndEnabled()) << "the first death offers the video";
+    game.Keep("issue16-game-over.png");
+    // Leaving now: the statistics, the reward counted up to what was paid.
+    screens->LeaveMatchButton->Click();
+    ASSERT_TRUE(screens->StatisticsPanel->ActiveInHierarchy());
+    auto* reward = screens->StatisticsPanel->GetComponent<UI::RewardUi>();
+    for (int i = 0; i < 300 && reward->IsCounting(); ++i) game.Frames(1);
+    game.Frames(5);
+    EXPECT_EQ(reward->LevelText->GetText(), "+" + std::to_string(reward->ExpReward()));
+    EXPECT_EQ(reward->ExpReward(), 50);  // two kills at level 2 (R 0): 2 x 10 + 30
+    game.Keep("issue16-statistics.png");
+}
+
+TEST(MatchWindow, ABattleRoyaleShowsWhoIsAliveAndWhatTheZoneDoesNext) {
+    Testing::TempDir folder;
+    WindowedGame game(folder.Path());
+    EnterArena(game, true);
+    auto* hud = game.runtime.FindObjectOfType<UI::BattleRoyaleHud>();
+    ASSERT_NE(hud, nullptr);
+    ASSERT_TRUE(hud->Root->ActiveInHierarchy());
+    int alive = 0;
+    for (const auto& c : game.runtime.FindObjectOfType<Room::RoomManager>()->Characters) alive += c && !c->IsDead ? 1 : 0;
+    EXPECT_EQ(hud->AliveText->GetText(), "Alive " + std::to_string(alive));
+    EXPECT_EQ(hud->ZoneText->GetText().rfind("Zone shrinks in ", 0), 0u) << hud->ZoneText->GetText();
+    game.Keep("issue16-battle-royale.png");
 }
 
 }  // namespace
