@@ -8,6 +8,7 @@
 #include "Character/PlayerInfo.h"
 #include "Character/Score.h"
 #include "Managers/RewardManager.h"
+#include "Managers/SoundManager.h"
 #include "Room/Room.h"
 #include "Room/RoomManager.h"
 #include "Services/Analytics/AnalyticsManager.h"
@@ -64,6 +65,8 @@ void RewardUi::OnEnable() {
 // The routine stops with the panel; what it showed goes back to the stored total, which was
 // final all along.
 void RewardUi::OnDisable() {
+    if (counting)
+        if (auto* sound = Managers::SoundManager::Instance()) sound->StopProgressBarSound();
     countUp = {};
     counting = false;
     if (LevelPanel) LevelPanel->ClearDisplayedExp();
@@ -108,6 +111,8 @@ void RewardUi::StartCountUp(int coins, int exp) {
 }
 
 void RewardUi::StopCountUp() {
+    if (counting)
+        if (auto* sound = Managers::SoundManager::Instance()) sound->StopProgressBarSound();
     if (countUp) StopRoutine(countUp);
     countUp = {};
     counting = false;
@@ -128,6 +133,7 @@ Engine::Routine RewardUi::CountUp(int coins, int exp) {
     int bar = Saturate(static_cast<int64_t>(playerExp) - exp);
     const int coinStep = StepOf(coins), expStep = StepOf(exp);
     if (LevelPanel) LevelPanel->SetDisplayedExp(bar);
+    if (auto* sound = Managers::SoundManager::Instance()) sound->PlayProgressBarSound();
     while (shownCoins != coins && shownExp != exp && bar < playerExp) {
         shownCoins = shownCoins < coins ? Saturate(static_cast<int64_t>(shownCoins) + coinStep) : coins;
         if (shownCoins > coins) shownCoins = coins;
@@ -140,6 +146,7 @@ Engine::Routine RewardUi::CountUp(int coins, int exp) {
     }
     countUp = {};
     counting = false;
+    if (auto* sound = Managers::SoundManager::Instance()) sound->StopProgressBarSound();
     if (LevelPanel) LevelPanel->ClearDisplayedExp();
     ShowFigures(coins, exp);
 }

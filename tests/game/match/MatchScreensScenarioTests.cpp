@@ -18,6 +18,7 @@
 #include "MatchFixture.h"
 #include "UI/AdLoadingPanel.h"
 #include "UI/GameModePanel.h"
+#include "UI/KillsAndCoinsPanel.h"
 #include "UI/RespawnPanel.h"
 #include "UI/RewardUi.h"
 #include "UI/RoomCanvas.h"
@@ -416,6 +417,22 @@ TEST_F(ArenaTest, TheDoubledRewardForAVideoPaysOnceHoweverOftenItIsAskedFor) {
     EXPECT_EQ(Reward().SoftCoinText->GetText(), "+" + std::to_string(2 * Reward().CoinsReward()));
     EXPECT_EQ(Reward().LevelText->GetText(), "+" + std::to_string(2 * Reward().ExpReward()));
     EXPECT_FALSE(statistics->GetX2Button->Interactable());
+}
+
+TEST_F(ArenaTest, TheKillsAndCoinsStartAtTheMatchAndRiseAtOnceWithAKill) {
+    Enter(Room::RoomMode::Deathmatch, 3);
+    auto* panel = rt.FindObjectOfType<UI::KillsAndCoinsPanel>();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->killsText->GetText(), "0");
+    EXPECT_EQ(panel->coinsText->GetText(), "30");  // an empty match pays its base
+    Kill(*rooms->Characters[1], &player->Host());
+    EXPECT_EQ(panel->killsText->GetText(), "1");
+    const int before = std::stoi(panel->coinsText->GetText());
+    Kill(*rooms->Characters[2], &player->Host());
+    EXPECT_EQ(panel->killsText->GetText(), "2");
+    EXPECT_EQ(std::stoi(panel->coinsText->GetText()), before + 50);  // one kill at level 1 (R 0)
+    Kill(*rooms->Characters[3]);  // nobody's kill: the texts stay
+    EXPECT_EQ(panel->killsText->GetText(), "2");
 }
 
 }  // namespace
