@@ -130,7 +130,8 @@ TEST(BattleAnalyticsTest, ASeededDeathmatchReportsItsStartAndFinishWithEveryPara
     // ends through the in-match menu, abandoning the match.
     const int continued = player["deaths"].get<int>() - (player["isDead"].get<bool>() ? 1 : 0);
     EXPECT_EQ(finish["continue"], continued > 0 ? "1" : "0");
-    EXPECT_EQ(finish["result"], "leave");
+    // Left by the game-over countdown after a death not continued, else through the menu.
+    EXPECT_EQ(finish["result"], player["isDead"].get<bool>() ? "normal" : "leave");
     EXPECT_EQ(finish["battle_count"], "1");
     EXPECT_GT(std::stoi(finish["damage"].get<std::string>()), 0);
     EXPECT_LE(std::stoi(finish["time"].get<std::string>()), 60);

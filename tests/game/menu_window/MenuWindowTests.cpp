@@ -15,6 +15,7 @@
 #include "Settings/Settings.h"
 #include "UI/LoadingPanel.h"
 #include "UI/LoadingScreen.h"
+#include "UI/RoomCanvas.h"
 #include "UI/SettingsUI/FrameRateSettingsUi.h"
 #include "UI/SettingsUI/SoundSettingsUI.h"
 #include "UI/Window.h"
@@ -165,9 +166,19 @@ TEST(MenuWindow, TheKeysAloneReachTheSettingsChangeThemComeBackPlayAMatchAndTheS
         auto* rooms = game.runtime.FindObjectOfType<Room::RoomManager>();
         ASSERT_NE(rooms, nullptr);
         EXPECT_FALSE(rooms->Characters.empty());
-        // Escape leaves the match: nothing in the arena took it.
+        // Escape opens the in-match menu (nothing in the arena took it); Enter on its focused
+        // "Back to the fight", Escape again, then its leave button and the statistics' main menu.
         game.Press(SDLK_ESCAPE);
         game.Frames(2);
+        auto* screens = game.runtime.FindObjectOfType<UI::RoomCanvas>();
+        ASSERT_NE(screens, nullptr);
+        ASSERT_TRUE(screens->MenuPanel->ActiveInHierarchy());
+        screens->ToMainMenuButton->Click();
+        game.Frames(2);
+        ASSERT_TRUE(screens->StatisticsPanel->ActiveInHierarchy());
+        game.Press(SDLK_RETURN);
+        for (int i = 0; i < 90 && game.runtime.ActiveScene().Name() != "MenuScene"; ++i) game.Frames(1);
+        game.Frames(30);
         EXPECT_EQ(game.runtime.ActiveScene().Name(), "MenuScene");
         EXPECT_EQ(game.CurrentWindow(), "StartWindow");
         EXPECT_EQ(game.Focused(), "Deathmatch");
