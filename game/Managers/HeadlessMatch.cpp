@@ -342,6 +342,9 @@ std::string HeadlessMatch::Run(Engine::Runtime& runtime, const HeadlessMatchOpti
         if (leave) leave->Click();
     }
     if (!left) throw std::runtime_error("the match could not be left through its screens");
+    // Whether the reward reached the disk (paid at the leave, while the arena still stands): a
+    // store that cannot be written loses it, and says so.
+    const bool saved = RewardManager::Instance() && RewardManager::Instance()->LastRewardSaved();
     // The statistics panel's way back to the menu.
     if (screens->ExitButton && screens->ExitButton->IsActiveAndEnabled())
         screens->ExitButton->Click();
@@ -352,8 +355,6 @@ std::string HeadlessMatch::Run(Engine::Runtime& runtime, const HeadlessMatchOpti
     // them can die unreported after the lines above were taken.
     std::array<int64_t, EventNames.size()> counted{};
     for (size_t i = 0; i < counted.size(); ++i) counted[i] = events.Count(i);
-    // Whether the reward reached the disk: a store that cannot be written loses it, and says so.
-    const bool saved = RewardManager::Instance() && RewardManager::Instance()->LastRewardSaved();
     RequireScene(runtime, MockSceneRepository::MenuScene);
 
     ReportJson json;
