@@ -54,13 +54,17 @@ void AdsDateTimeManager::OnApplicationQuit() { Save(); }
 
 Engine::DateTime AdsDateTimeManager::Now() const { return GetRuntime().Clock().Now(); }
 
+const Managers::Repository::AdRepository* AdsDateTimeManager::Repository() const {
+    return adRepository ? adRepository.Get() : Managers::Repository::AdRepository::Instance();
+}
+
 int AdsDateTimeManager::Counter(CoinType type) const {
     if (type != CoinType::Soft && type != CoinType::Hard) return 1;
     return Settings::Prefs(GetRuntime()).GetInt(CounterKey(type), 1);
 }
 
 int AdsDateTimeManager::DelaySeconds(CoinType type, int advertisement) const {
-    auto* repository = adRepository ? adRepository.Get() : Managers::Repository::AdRepository::Instance();
+    const auto* repository = Repository();
     if (!repository || (type != CoinType::Soft && type != CoinType::Hard)) return 0;
     const auto delay = repository->GetAdsDuration(type, advertisement).count();
     return static_cast<int>(std::clamp<int64_t>(delay, 0, MaxDelaySeconds));
@@ -71,7 +75,7 @@ int AdsDateTimeManager::LongestDelay(CoinType type) const {
 }
 
 int AdsDateTimeManager::Reward(CoinType type) const {
-    auto* repository = adRepository ? adRepository.Get() : Managers::Repository::AdRepository::Instance();
+    const auto* repository = Repository();
     if (!repository || (type != CoinType::Soft && type != CoinType::Hard)) return 0;
     return std::max(repository->GetCoinsReward(type), 0);
 }

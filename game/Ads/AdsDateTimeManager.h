@@ -68,6 +68,8 @@ public:
 
 private:
     Engine::DateTime Now() const;
+    // The one found on creation, else the current one (a menu built before the repositories).
+    const Managers::Repository::AdRepository* Repository() const;
     Engine::DateTime& UnlockOf(Settings::CoinType type);
     int LongestDelay(Settings::CoinType type) const;
     // Missing moments lock for the first delay; moments further ahead than the longest delay
