@@ -45,6 +45,22 @@ AudioClip::AudioClip(std::string name_, int sampleRate_, int channels_, std::vec
     : name(std::move(name_)), sampleRate(sampleRate_ > 0 ? sampleRate_ : 44100), channels(channels_ == 2 ? 2 : 1),
       samples(std::move(samples_)) {
     samples.resize(samples.size() - samples.size() % static_cast<size_t>(channels));
+    frameCount = samples.size() / static_cast<size_t>(channels);
+}
+
+AudioClip::AudioClip(std::string name_, int sampleRate_, int channels_, size_t frameCount_,
+                     std::function<std::vector<int16_t>()> synthesise_)
+    : name(std::move(name_)), sampleRate(sampleRate_ > 0 ? sampleRate_ : 44100), channels(channels_ == 2 ? 2 : 1),
+      frameCount(frameCount_), synthesise(std::move(synthesise_)) {}
+
+const std::vector<int16_t>& AudioClip::Samples() const {
+    std::call_once(synthesised, [this] {
+        if (!synthesise) return;
+        samples = synthesise();
+        samples.resize(frameCount * static_cast<size_t>(channels));
+        synthesise = nullptr;
+    });
+    return samples;
 }
 
 std::shared_ptr<AudioClip> AudioClip::FromWav(std::span<const uint8_t> bytes, std::string name, std::string* error) {

@@ -22,14 +22,15 @@ struct Noise {
     }
 };
 
-std::shared_ptr<AudioClip> ToClip(const char* name, int rate, const std::vector<float>& mix, float peakTarget) {
+// The mix scaled so its loudest sample reaches `peakTarget` of full scale, as 16-bit samples.
+std::vector<int16_t> ToSamples(const std::vector<float>& mix, float peakTarget) {
     float peak = 1e-6f;
     for (float s : mix) peak = std::max(peak, std::fabs(s));
     const float gain = peakTarget / peak;
     std::vector<int16_t> samples(mix.size());
     for (size_t i = 0; i < mix.size(); ++i)
         samples[i] = static_cast<int16_t>(std::lround(std::clamp(mix[i] * gain, -1.0f, 1.0f) * 32767.0f));
-    return std::make_shared<AudioClip>(name, rate, 1, std::move(samples));
+    return samples;
 }
 
 // A decaying sine blip with a click of noise at its start.
@@ -44,43 +45,51 @@ void Blip(std::vector<float>& out, int rate, float start, float frequency, float
     }
 }
 
-std::shared_ptr<AudioClip> Click() {
-    const int rate = 44100;
-    std::vector<float> mix(static_cast<size_t>(rate * 0.045f));
+constexpr int EffectRate = 44100, MusicRate = 22050;
+constexpr size_t ClickFrames = static_cast<size_t>(EffectRate * 0.045f);
+constexpr size_t SwitchFrames = static_cast<size_t>(EffectRate * 0.09f);
+constexpr size_t TickFrames = EffectRate / 10;  // looped, it ticks every 0.1 s
+constexpr float MusicBeat = 60.0f / 100.0f;
+constexpr int MusicBars = 4;
+constexpr size_t MusicFrames = static_cast<size_t>(static_cast<float>(MusicBars * 4) * MusicBeat * static_cast<float>(MusicRate));
+
+std::vector<int16_t> Click() {
+    const int rate = EffectRate;
+    std::vector<float> mix(ClickFrames);
     Noise noise;
     Blip(mix, rate, 0.0f, 1850.0f, 0.005f, 1.0f, noise);
     Blip(mix, rate, 0.0f, 920.0f, 0.008f, 0.5f, noise);
-    return ToClip("Click", rate, mix, 0.7f);
+    return ToSamples(mix, 0.7f);
 }
 
-std::shared_ptr<AudioClip> Switch() {
-    const int rate = 44100;
-    std::vector<float> mix(static_cast<size_t>(rate * 0.09f));
+std::vector<int16_t> Switch() {
+    const int rate = EffectRate;
+    std::vector<float> mix(SwitchFrames);
     Noise noise;
     Blip(mix, rate, 0.0f, 1250.0f, 0.006f, 1.0f, noise);
     Blip(mix, rate, 0.035f, 1700.0f, 0.007f, 0.9f, noise);
-    return ToClip("Switch", rate, mix, 0.7f);
+    return ToSamples(mix, 0.7f);
 }
 
-std::shared_ptr<AudioClip> Tick() {
-    // One tick and its silence: looped, it ticks every 0.1 s.
-    const int rate = 44100;
-    std::vector<float> mix(static_cast<size_t>(rate / 10));
+std::vector<int16_t> Tick() {
+    // One tick and its silence.
+    const int rate = EffectRate;
+    std::vector<float> mix(TickFrames);
     Noise noise;
     Blip(mix, rate, 0.0f, 2600.0f, 0.0025f, 1.0f, noise);
     Blip(mix, rate, 0.0f, 1100.0f, 0.004f, 0.6f, noise);
-    return ToClip("Tick", rate, mix, 0.6f);
+    return ToSamples(mix, 0.6f);
 }
 
 float Midi(int note) { return 440.0f * std::pow(2.0f, static_cast<float>(note - 69) / 12.0f); }
 
 // Four bars in A minor at 100 beats per minute: a soft pad, a round bass, a plucked arpeggio
 // and light drums. Every note's tail wraps around the end, so the loop joins without a seam.
-std::shared_ptr<AudioClip> MenuMusic() {
-    const int rate = 22050;
-    const float beat = 60.0f / 100.0f;
-    const int bars = 4;
-    const size_t total = static_cast<size_t>(static_cast<float>(bars * 4) * beat * static_cast<float>(rate));
+std::vector<int16_t> MenuMusic() {
+    const int rate = MusicRate;
+    const float beat = MusicBeat;
+    const int bars = MusicBars;
+    const size_t total = MusicFrames;
     std::vector<float> mix(total, 0.0f);
     Noise noise;
     auto add = [&](float start, float length, auto&& voice) {
@@ -132,16 +141,20 @@ std::shared_ptr<AudioClip> MenuMusic() {
             add(at + beat * 0.5f, 0.06f, [&noise](float t) { return 0.05f * std::exp(-t * 70.0f) * noise.Next(); });
         }
     }
-    return ToClip("MenuMusic", rate, mix, 0.6f);
+    return ToSamples(mix, 0.6f);
 }
 
 }  // namespace
 
 std::shared_ptr<AudioClip> BuiltinSounds::Make(std::string_view name) {
-    if (name == "Click") return Click();
-    if (name == "Switch") return Switch();
-    if (name == "Tick") return Tick();
-    if (name == "MenuMusic") return MenuMusic();
+    // The samples are made when a device first needs them; the length is known now.
+    const auto lazy = [name](int rate, size_t frames, std::vector<int16_t> (*synthesise)()) {
+        return std::make_shared<AudioClip>(std::string(name), rate, 1, frames, synthesise);
+    };
+    if (name == "Click") return lazy(EffectRate, ClickFrames, &Click);
+    if (name == "Switch") return lazy(EffectRate, SwitchFrames, &Switch);
+    if (name == "Tick") return lazy(EffectRate, TickFrames, &Tick);
+    if (name == "MenuMusic") return lazy(MusicRate, MusicFrames, &MenuMusic);
     return nullptr;
 }
 

@@ -91,8 +91,7 @@ UiSystem::UiSystem(Runtime& runtime_, Options options_)
       options(std::move(options_)),
       screenWidth(std::max(1, options.screenWidth)),
       screenHeight(std::max(1, options.screenHeight)),
-      layout(std::make_unique<UiLayout>()),
-      painter(std::make_unique<UiPainter>(options.fontDirectory)) {
+      layout(std::make_unique<UiLayout>()) {
     canvases.reserve(16);
     drawOrder.reserve(16);
     pointers.reserve(4);
@@ -104,23 +103,30 @@ UiSystem::UiSystem(Runtime& runtime_, Options options_)
 
 UiSystem::~UiSystem() = default;
 
+UiPainter& UiSystem::Painter() const {
+    if (!painter) painter = std::make_unique<UiPainter>(options.fontDirectory);
+    return *painter;
+}
+
 // ---- Frames ----
 
 void UiSystem::Draw() {
     // In a window the overlay pass builds the frame with the drawable's size.
-    if (painter->Attached()) return;
+    if (painter && painter->Attached()) return;
     if (DrawHeadless) BuildFrame(screenWidth, screenHeight);
     else LayoutNow();
 }
 
-void UiSystem::AttachGraphics() { painter->Attach(); }
-void UiSystem::DetachGraphics() { painter->Detach(); }
+void UiSystem::AttachGraphics() { Painter().Attach(); }
+void UiSystem::DetachGraphics() {
+    if (painter) painter->Detach();
+}
 
 void UiSystem::RenderOverlay(int drawableWidth, int drawableHeight) {
     if (drawableWidth <= 0 || drawableHeight <= 0) return;
     SetScreenSize(drawableWidth, drawableHeight);
     BuildFrame(drawableWidth, drawableHeight);
-    painter->Render();
+    Painter().Render();
 }
 
 void UiSystem::BuildFrame(int width, int height) {
@@ -140,7 +146,7 @@ void UiSystem::BuildFrame(int width, int height) {
         input.focusRect = focusables[static_cast<size_t>(i)].screen;
         input.focusRadius = focusables[static_cast<size_t>(i)].cornerRadius;
     }
-    painter->BuildFrame(layout->Nodes(), input);
+    Painter().BuildFrame(layout->Nodes(), input);
 }
 
 void UiSystem::SetScreenSize(int width, int height) {
@@ -728,12 +734,15 @@ void UiSystem::ClearFocusedField(const InputField* field) {
 
 // ---- Results ----
 
-const UiFrameStats& UiSystem::LastFrame() const { return painter->Stats(); }
-bool UiSystem::FontsLoaded() const { return painter->FontsLoaded(); }
-bool UiSystem::FontHasGlyph(char32_t c, bool bold) const { return painter->HasGlyph(c, bold); }
-Vector2 UiSystem::MeasureText(std::string_view text, float pixelSize, bool bold) const {
-    return painter->MeasureText(text, pixelSize, bold);
+const UiFrameStats& UiSystem::LastFrame() const {
+    static const UiFrameStats nothingDrawn;
+    return painter ? painter->Stats() : nothingDrawn;
 }
-bool UiSystem::GraphicsAttached() const { return painter->Attached(); }
+bool UiSystem::FontsLoaded() const { return Painter().FontsLoaded(); }
+bool UiSystem::FontHasGlyph(char32_t c, bool bold) const { return Painter().HasGlyph(c, bold); }
+Vector2 UiSystem::MeasureText(std::string_view text, float pixelSize, bool bold) const {
+    return Painter().MeasureText(text, pixelSize, bold);
+}
+bool UiSystem::GraphicsAttached() const { return painter && painter->Attached(); }
 
 }  // namespace Engine

@@ -176,6 +176,9 @@ private:
     bool StepSlider(UiNavigation command);
     bool InFront() const;
     void RefreshFocusNow();  // on this frame's layout
+    // The painter, made with its font atlas when first needed: a run that never draws nor
+    // measures a text (a headless match) never rasterises the fonts.
+    UiPainter& Painter() const;
 
     Runtime& runtime;
     Options options;
@@ -185,7 +188,7 @@ private:
     std::vector<Canvas*> canvases;        // registered, in order of registration
     std::vector<Canvas*> drawOrder;       // root canvases, sorted, rebuilt each layout
     std::unique_ptr<UiLayout> layout;
-    std::unique_ptr<UiPainter> painter;
+    mutable std::unique_ptr<UiPainter> painter;
     std::vector<Pointer> pointers;
     std::vector<SimulatedHold> holds;
     int nextSimulatedPointer = -2;

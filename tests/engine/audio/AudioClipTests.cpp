@@ -154,6 +154,30 @@ TEST(BuiltinSounds, AreMadeTheSameEveryTimeWithoutClippingAndTheMusicLoopsSmooth
     EXPECT_FALSE(BuiltinSounds::Make("Kazoo"));
 }
 
+TEST(AudioClip, ASynthesisedClipKnowsItsLengthAtOnceAndMakesItsSamplesOnceWhenAskedFor) {
+    struct Case {
+        int channels;
+        size_t frames;
+        size_t made;  // samples the synthesiser returns
+    };
+    for (const Case c : {Case{1, 4, 4}, Case{2, 3, 6}, Case{1, 5, 2}, Case{2, 2, 9}}) {
+        int calls = 0;
+        const AudioClip clip("Lazy", 8000, c.channels, c.frames, [&] {
+            ++calls;
+            return std::vector<int16_t>(c.made, 7);
+        });
+        EXPECT_EQ(clip.FrameCount(), c.frames);
+        EXPECT_FLOAT_EQ(clip.Length(), static_cast<float>(c.frames) / 8000.0f);
+        EXPECT_EQ(calls, 0);
+        const auto& samples = clip.Samples();
+        EXPECT_EQ(&clip.Samples(), &samples);
+        EXPECT_EQ(calls, 1);
+        // Cut or padded with silence to the promised length.
+        ASSERT_EQ(samples.size(), c.frames * static_cast<size_t>(c.channels));
+        for (size_t i = 0; i < samples.size(); ++i) EXPECT_EQ(samples[i], i < c.made ? 7 : 0) << i;
+    }
+}
+
 TEST(AudioClipField, DataFilesNameWavResourcesOrBuiltinSounds) {
     Testing::TempDir dir;
     std::filesystem::create_directories(dir.Path() / "Resources" / "Sounds");

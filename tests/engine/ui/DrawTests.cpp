@@ -50,6 +50,30 @@ TEST(UiFontTest, WithoutTheFontFilesTextsFallBackToALatinFontAndSaySo) {
     EXPECT_EQ(ui.LastFrame().Glyphs, 4);
 }
 
+TEST(UiFontTest, TheFontsAreLoadedOnlyWhenATextIsFirstDrawnOrMeasured) {
+    // A missing font says so when it is loaded, which shows when that happens.
+    Testing::TestRuntime t;
+    Testing::LogCapture log;
+    UiSystem::Options options;
+    options.fontDirectory = "/nonexistent/fonts";
+    UiSystem& ui = t.runtime.AddSystem<UiSystem>(t.runtime, options);
+    ui.DrawHeadless = false;
+    SceneObject& canvas = t.runtime.CreateObject("Canvas");
+    canvas.AddComponent<RectTransform>();
+    canvas.AddComponent<Canvas>();
+    SceneObject& label = t.runtime.CreateObject("Label", &canvas);
+    label.AddComponent<RectTransform>()->Stretch();
+    label.AddComponent<Text>()->SetText("Play");
+    t.Frames(2);  // laid out, not drawn
+    EXPECT_FALSE(log.Contains("is missing"));
+    EXPECT_EQ(ui.LastFrame().Glyphs, 0);
+    EXPECT_FALSE(ui.GraphicsAttached());
+    ui.DrawHeadless = true;
+    t.Frames(1);
+    EXPECT_TRUE(log.Contains("DejaVuSans.ttf is missing"));
+    EXPECT_EQ(ui.LastFrame().Glyphs, 4);
+}
+
 TEST_F(DrawTest, AHeadlessFrameDrawsTheTextsAndImagesThatAreShown) {
     Button& play = MakeButton("Play", canvasObject, 540, 300, 200, 80);
     Text& label = Label("Играть / Play", play.Host(), 0, 0, 200, 80);
