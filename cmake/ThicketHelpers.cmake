@@ -19,6 +19,15 @@ function(thicket_engine_library name)
   target_link_libraries(thicket_engine INTERFACE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${name}>")
 endfunction()
 
+# thicket_engine_depends(name deps...): the engine libraries `name` uses, all of a lower layer
+# (tools/checks/include_layers.py keeps the includes to the same arrows). Linked whole, as in
+# thicket_engine, so a program sees each library once with one link feature.
+function(thicket_engine_depends name)
+  foreach(dep IN LISTS ARGN)
+    target_link_libraries(${name} PUBLIC "$<LINK_LIBRARY:WHOLE_ARCHIVE,${dep}>")
+  endforeach()
+endfunction()
+
 # Same for a folder of the game.
 function(thicket_game_library name)
   add_library(${name} STATIC ${ARGN})

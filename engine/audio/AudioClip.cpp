@@ -10,7 +10,7 @@
 #include "engine/audio/BuiltinSounds.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
-#include "engine/data/ReadContext.h"
+#include "engine/core/ReadContext.h"
 
 namespace Engine {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/data/FieldVisitor.h"
+#include "engine/core/FieldVisitor.h"
 
 namespace Engine {
 

@@ -5,7 +5,7 @@
 #include "engine/core/ComponentType.h"
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
-#include "engine/data/FieldVisitor.h"
+#include "engine/core/FieldVisitor.h"
 
 namespace Engine {
 

@@ -6,8 +6,6 @@
 
 #include "engine/core/Exceptions.h"
 #include "engine/core/Log.h"
-#include "engine/data/TreeBuilder.h"
-#include "engine/data/TreeCloner.h"
 
 #ifndef THICKET_DEFAULT_DATA_DIR
 #define THICKET_DEFAULT_DATA_DIR "data"
@@ -37,6 +35,21 @@ void Runtime::ReportException(const Component& component, const char* handler, c
                     component.Host().Path() + "')");
 }
 
+namespace {
+std::shared_ptr<ITreeFactory>& DefaultTreeFactory() {
+    static std::shared_ptr<ITreeFactory> factory;
+    return factory;
+}
+}  // namespace
+
+std::shared_ptr<ITreeFactory> ITreeFactory::Default() { return DefaultTreeFactory(); }
+void ITreeFactory::SetDefault(std::shared_ptr<ITreeFactory> factory) { DefaultTreeFactory() = std::move(factory); }
+
+ITreeFactory& Runtime::Trees() const {
+    if (!trees) throw InvalidOperationException("this runtime has no tree factory: link the engine's data library");
+    return *trees;
+}
+
 size_t Runtime::SystemIndex(std::type_index type) {
     static std::map<std::type_index, size_t> indices;
     const auto [it, inserted] = indices.emplace(type, indices.size());
@@ -48,6 +61,7 @@ Runtime::Runtime(RuntimeOptions options)
       random(options.seed),
       clock(options.clock ? std::move(options.clock) : std::make_unique<SystemClock>()),
       routines(time),
+      trees(options.trees ? std::move(options.trees) : ITreeFactory::Default()),
       resources(std::make_unique<ResourceStore>(*this, dataDir)),
       activeScene(std::make_unique<Scene>("Untitled")),
       survivorScene(std::make_unique<Scene>("DontDestroyOnLoad")) {
@@ -302,7 +316,7 @@ SceneObject& Runtime::CreateObject(std::string name, SceneObject* parent) {
 SceneObject& Runtime::Instantiate(const SceneObject& original, SceneObject* parent) {
     if (parent && parent->IsTemplate()) parent = nullptr;
     CloneMap map;
-    auto clone = TreeCloner::Clone(original, map);
+    auto clone = Trees().Clone(original, map);
     clone->name = original.Name() + "(Clone)";
     SceneObject& ref = Place(std::move(clone), parent, *activeScene);
     RegisterTree(ref);
@@ -314,7 +328,7 @@ SceneObject& Runtime::Instantiate(const SceneObject& original, Vector3 position,
                                   SceneObject* parent) {
     if (parent && parent->IsTemplate()) parent = nullptr;
     CloneMap map;
-    auto clone = TreeCloner::Clone(original, map);
+    auto clone = Trees().Clone(original, map);
     clone->name = original.Name() + "(Clone)";
     SceneObject& ref = Place(std::move(clone), parent, *activeScene);
     ref.SetPositionAndRotation(position, rotation);
@@ -492,7 +506,7 @@ void Runtime::RemoveSceneLoadedListener(uint64_t id) {
 void Runtime::SwitchScene(const std::string& name, SceneLoadOperation* operation) {
     std::unique_ptr<Scene> next;
     try {
-        next = TreeBuilder::LoadScene(*this, name);
+        next = Trees().LoadScene(*this, name);
     } catch (const std::exception& e) {
         Debug::LogError(std::string("scene '") + name + "' was not loaded: " + e.what());
         if (operation) operation->failed = true;

@@ -10,14 +10,15 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/DateTime.h"
+#include "engine/core/ITreeFactory.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Random.h"
+#include "engine/core/ResourceStore.h"
 #include "engine/core/RoutineScheduler.h"
 #include "engine/core/RuntimeSystem.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
-#include "engine/data/ResourceStore.h"
 
 namespace Engine {
 
@@ -27,6 +28,8 @@ struct RuntimeOptions {
     uint64_t seed = 0;
     // Null: the machine's clock.
     std::unique_ptr<IClock> clock;
+    // How templates, scenes and copies are made. Null: ITreeFactory::Default().
+    std::shared_ptr<ITreeFactory> trees;
 };
 
 // Completion flag of an asynchronous scene load. A scene that cannot be loaded is reported in
@@ -85,6 +88,8 @@ public:
     const IClock& Clock() const { return *clock; }
     void SetClock(std::unique_ptr<IClock> newClock);
     ResourceStore& Resources() { return *resources; }
+    // Throws InvalidOperationException when the runtime has no tree factory.
+    ITreeFactory& Trees() const;
     Layers& GetLayers() { return layers; }
     RoutineScheduler& Routines() { return routines; }
     const std::filesystem::path& DataDir() const { return dataDir; }
@@ -138,6 +143,13 @@ public:
     T& AddSystem(Args&&... args);
     template <class T>
     T* GetSystem() const;
+    // A system may also offer an interface it implements, so that a lower layer reaches a higher
+    // one without naming its type (input hands pointers and keys to the UI). Null withdraws it;
+    // the implementation withdraws itself before it goes.
+    template <class I>
+    void ProvideSystemInterface(I* implementation);
+    template <class I>
+    I* GetSystemInterface() const;
 
     // ---- Diagnostics ----
     size_t LiveObjectCount() const;
@@ -193,6 +205,7 @@ private:
     std::unique_ptr<IClock> clock;
     Layers layers;
     RoutineScheduler routines;
+    std::shared_ptr<ITreeFactory> trees;
     std::unique_ptr<ResourceStore> resources;
     std::unique_ptr<Scene> activeScene;
     std::unique_ptr<Scene> survivorScene;
@@ -209,6 +222,7 @@ private:
     std::vector<std::pair<double, Ref<SceneObject>>> timedDestroys;
     bool listsNeedCompaction = false;
 
+    std::vector<void*> systemInterfaces;                    // indexed by SystemIndex of the interface
     std::vector<std::unique_ptr<RuntimeSystem>> systems;  // indexed by SystemIndex
     std::vector<RuntimeSystem*> systemOrder;              // in order of addition
     std::vector<std::pair<uint64_t, std::function<void(Scene&)>>> sceneLoadedListeners;
@@ -259,6 +273,19 @@ template <class T>
 T* Runtime::GetSystem() const {
     static const size_t index = SystemIndex(typeid(T));
     return index < systems.size() ? static_cast<T*>(systems[index].get()) : nullptr;
+}
+
+template <class I>
+void Runtime::ProvideSystemInterface(I* implementation) {
+    const size_t index = SystemIndex(typeid(I));
+    if (systemInterfaces.size() <= index) systemInterfaces.resize(index + 1, nullptr);
+    systemInterfaces[index] = implementation;
+}
+
+template <class I>
+I* Runtime::GetSystemInterface() const {
+    static const size_t index = SystemIndex(typeid(I));
+    return index < systemInterfaces.size() ? static_cast<I*>(systemInterfaces[index]) : nullptr;
 }
 
 }  // namespace Engine

@@ -6,8 +6,8 @@
 #include <set>
 
 #include "engine/core/Exceptions.h"
+#include "engine/core/ReadContext.h"
 #include "engine/core/Runtime.h"
-#include "engine/data/ReadContext.h"
 #include "engine/data/TreeCloner.h"
 
 namespace Engine {

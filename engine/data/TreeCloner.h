@@ -1,7 +1,7 @@
 #pragma once
 #include <memory>
 
-#include "engine/data/FieldVisitor.h"
+#include "engine/core/FieldVisitor.h"
 
 namespace Engine {
 

@@ -7,9 +7,8 @@
 #include "engine/core/Exceptions.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
+#include "engine/input/IUiInputTarget.h"
 #include "engine/math/Mathf.h"
-#include "engine/ui/UiNavigation.h"
-#include "engine/ui/UiSystem.h"
 
 namespace Engine {
 
@@ -146,7 +145,7 @@ int InputSystem::AddGamepadButton(std::string_view name) {
 // ---- Events ----
 
 void InputSystem::HandleEvent(const InputEvent& e) {
-    UiSystem* ui = runtime.GetSystem<UiSystem>();
+    IUiInputTarget* ui = runtime.GetSystemInterface<IUiInputTarget>();
     switch (e.type) {
         case InputEventType::KeyDown: {
             const std::string_view name = NameOf(e);
@@ -267,7 +266,7 @@ void InputSystem::EndFrame() {
 // ---- Actions ----
 
 bool InputSystem::Held(const ResolvedButton& s) const {
-    const UiSystem* ui = runtime.GetSystem<UiSystem>();
+    const IUiInputTarget* ui = runtime.GetSystemInterface<IUiInputTarget>();
     const bool editing = ui && ui->IsEditingText();
     if (!editing)
         for (int k : s.keys)

@@ -20,8 +20,8 @@ class Runtime;
 // The window feeds it device events (IInputSink) during the input pass; tests call HandleEvent
 // themselves. State changes at once; "this frame" flags (pressed, released, wheel, typed text)
 // hold from the event until the end of the frame. The mouse is also the UI's pointer 0: presses,
-// moves, releases and the wheel go to the UiSystem, and typed text and editing keys go to the
-// input field being edited.
+// moves, releases and the wheel go to the user interface (the runtime's IUiInputTarget), and
+// typed text and editing keys go to the input field being edited.
 //
 // Actions: the game reads "Move", "Aim", "Fire", "Menu" ... by name (bindings from
 // data/ProjectSettings/Input.json, never key codes). A mouse press that landed on a widget does
@@ -29,8 +29,8 @@ class Runtime;
 // field is being edited or while the key that the field consumed is still held.
 //
 // Menus: the arrow keys, Tab (Shift+Tab), Enter and Escape, and the gamepad's d-pad, A and B
-// also go to the UI's focus (UiSystem::Navigate). An Enter or A that pressed a button, and an
-// Escape or B that went back, count for no action during their hold.
+// also go to the UI's focus (IUiInputTarget::Navigate). An Enter or A that pressed a button, and
+// an Escape or B that went back, count for no action during their hold.
 class InputSystem : public RuntimeSystem, public IInputSink {
 public:
     // Loads <data>/ProjectSettings/Input.json when present (a missing file leaves no actions;

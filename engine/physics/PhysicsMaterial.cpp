@@ -8,7 +8,7 @@
 
 #include "engine/core/Exceptions.h"
 #include "engine/core/Runtime.h"
-#include "engine/data/ReadContext.h"
+#include "engine/core/ReadContext.h"
 
 namespace Engine {
 

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/data/FieldVisitor.h"
+#include "engine/core/FieldVisitor.h"
 #include "engine/physics/PhysicsMaterialCombine.h"
 
 namespace Engine {

@@ -2,7 +2,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/data/FieldVisitor.h"
+#include "engine/core/FieldVisitor.h"
 #include "engine/math/Color.h"
 #include "engine/render/MaterialProperty.h"
 

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "engine/core/Ref.h"
-#include "engine/data/FieldVisitor.h"
+#include "engine/core/FieldVisitor.h"
 
 namespace Engine {
 

@@ -17,7 +17,7 @@
 #include "engine/core/Exceptions.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
-#include "engine/data/ResourceStore.h"
+#include "engine/core/ResourceStore.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"

@@ -99,9 +99,13 @@ UiSystem::UiSystem(Runtime& runtime_, Options options_)
     // Canvases that were enabled before this system was added.
     for (Canvas* c : runtime.FindObjectsOfType<Canvas>())
         if (c->IsActiveAndEnabled()) RegisterCanvas(*c);
+    runtime.ProvideSystemInterface<IUiInputTarget>(this);
 }
 
-UiSystem::~UiSystem() = default;
+UiSystem::~UiSystem() {
+    // A replacement may already have offered itself (AddSystem builds it before dropping this).
+    if (runtime.GetSystemInterface<IUiInputTarget>() == this) runtime.ProvideSystemInterface<IUiInputTarget>(nullptr);
+}
 
 UiPainter& UiSystem::Painter() const {
     if (!painter) painter = std::make_unique<UiPainter>(options.fontDirectory);

@@ -7,13 +7,13 @@
 
 #include "engine/core/Ref.h"
 #include "engine/core/RuntimeSystem.h"
+#include "engine/input/IUiInputTarget.h"
 #include "engine/input/InputEvent.h"
 #include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
 #include "engine/render/IOverlayRenderer.h"
 #include "engine/ui/Rect.h"
 #include "engine/ui/UiFrameStats.h"
-#include "engine/ui/UiNavigation.h"
 
 namespace Engine {
 
@@ -29,7 +29,8 @@ struct PointerEventData;
 
 // The user interface: lays out every active canvas, routes pointers to widgets and draws them.
 //
-// Add it once: runtime.AddSystem<UiSystem>(runtime). Canvases register themselves when enabled.
+// Add it once: runtime.AddSystem<UiSystem>(runtime). Canvases register themselves when enabled;
+// the system offers itself to the input system as the runtime's IUiInputTarget.
 // Headless, each frame's Draw() still lays out and builds the draw lists (so tests can see what
 // would be drawn); in a window, RenderOverlay() does that and draws them with OpenGL.
 //
@@ -39,7 +40,7 @@ struct PointerEventData;
 // and a click follows when the pointer is released over the object that took the press (and no
 // drag took it over). Only active and enabled components take part. Each pointer id keeps its
 // own state; the mouse is pointer 0.
-class UiSystem : public RuntimeSystem, public IOverlayRenderer {
+class UiSystem : public RuntimeSystem, public IOverlayRenderer, public IUiInputTarget {
 public:
     struct Options {
         std::filesystem::path fontDirectory = "/usr/share/fonts/truetype/dejavu";
@@ -64,7 +65,7 @@ public:
     // ---- Screen and camera ----
     // The drawable size in pixels; pointer positions are taken in the same pixels (the window
     // gives both in window pixels, which match the drawable on X11).
-    void SetScreenSize(int width, int height);
+    void SetScreenSize(int width, int height) override;
     int ScreenWidth() const { return screenWidth; }
     int ScreenHeight() const { return screenHeight; }
     // Projects a world point to window pixels (y down); false when it is behind the camera.
@@ -73,13 +74,13 @@ public:
 
     // ---- Pointers ----
     // True when a widget with a raycast target was under the press.
-    bool PointerDown(int pointerId, Vector2 position, MouseButton button = MouseButton::Left);
-    void PointerMove(int pointerId, Vector2 position);
-    void PointerUp(int pointerId, Vector2 position);
+    bool PointerDown(int pointerId, Vector2 position, MouseButton button = MouseButton::Left) override;
+    void PointerMove(int pointerId, Vector2 position) override;
+    void PointerUp(int pointerId, Vector2 position) override;
     // Ends a press without a click (focus lost, touch cancelled).
-    void PointerCancel(int pointerId);
+    void PointerCancel(int pointerId) override;
     // Mouse wheel at `position`; true when a widget took it.
-    bool Scroll(Vector2 position, Vector2 delta);
+    bool Scroll(Vector2 position, Vector2 delta) override;
     bool IsPointerDown(int pointerId) const;
     // The topmost widget object under `position` that catches pointers, or null.
     SceneObject* Raycast(Vector2 position);
@@ -112,7 +113,7 @@ public:
     // cover took it without a use (so that Escape under an advertisement does not also leave the
     // match), and for Submit when a panel is in front. Escape on a panel with no back is left to
     // the game.
-    bool Navigate(UiNavigation command);
+    bool Navigate(UiNavigation command) override;
     // The focused widget's object, as of the last drawn frame or command (null: none).
     SceneObject* FocusedWidget() const;
     // Moves the focus to `widget` when it can take it now; false otherwise.
@@ -129,9 +130,9 @@ public:
     // ---- Text entry ----
     // The focused input field gets typed text and the editing keys (Backspace, Return / Enter,
     // Escape); KeyDown returns true when the field took the key.
-    void TextInput(std::string_view utf8);
-    bool KeyDown(std::string_view keyName);
-    bool IsEditingText() const;
+    void TextInput(std::string_view utf8) override;
+    bool KeyDown(std::string_view keyName) override;
+    bool IsEditingText() const override;
     InputField* FocusedField() const;
     SceneObject* Selected() const;
     void SetSelected(SceneObject* object);

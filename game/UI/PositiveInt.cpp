@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/data/ReadContext.h"
+#include "engine/core/ReadContext.h"
 
 namespace Engine::FieldDetail {
 

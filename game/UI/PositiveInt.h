@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/data/FieldVisitor.h"
+#include "engine/core/FieldVisitor.h"
 
 namespace Development::UI {
 

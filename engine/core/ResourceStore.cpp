@@ -1,4 +1,4 @@
-#include "engine/data/ResourceStore.h"
+#include "engine/core/ResourceStore.h"
 
 #include <algorithm>
 #include <fstream>
@@ -6,8 +6,8 @@
 
 #include "engine/core/Exceptions.h"
 #include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
 #include "engine/core/SceneObject.h"
-#include "engine/data/TreeBuilder.h"
 
 namespace Engine {
 
@@ -43,7 +43,7 @@ SceneObject* ResourceStore::LoadTemplate(std::string_view path) {
         loading.push_back(key);
         std::unique_ptr<SceneObject> root;
         try {
-            root = TreeBuilder::LoadTemplate(runtime, file);
+            root = runtime.Trees().LoadTemplate(runtime, file);
         } catch (...) {
             loading.pop_back();
             throw;

@@ -1,4 +1,4 @@
-#include "engine/data/FieldVisitor.h"
+#include "engine/core/FieldVisitor.h"
 
 #include <nlohmann/json.hpp>
 
@@ -7,9 +7,9 @@
 #include <cmath>
 
 #include "engine/core/Exceptions.h"
+#include "engine/core/ReadContext.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneObject.h"
-#include "engine/data/ReadContext.h"
 
 namespace Engine {
 

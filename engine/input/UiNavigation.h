@@ -3,7 +3,7 @@
 
 namespace Engine {
 
-// What a key or a gamepad button asks of the focus (UiSystem::Navigate).
+// What a key or a gamepad button asks of the user interface's focus (IUiInputTarget::Navigate).
 enum class UiNavigation : uint8_t {
     Up,
     Down,
