@@ -127,9 +127,12 @@ TEST(MenuWindow, TheKeysAloneReachTheSettingsChangeThemComeBackPlayAMatchAndTheS
         game.Frames(1);
         EXPECT_EQ(game.window->TargetFrameRate(), 30) << "a fresh install runs at 30 frames per second";
 
-        // The start window: the focus on Deathmatch; up to the settings button, Enter.
+        // The start window: the focus on Deathmatch; right to Battle Royale, up to the settings
+        // button in the corner above it (up from Deathmatch is the left column), Enter.
         EXPECT_EQ(game.CurrentWindow(), "StartWindow");
         EXPECT_EQ(game.Focused(), "Deathmatch");
+        game.Press(SDLK_RIGHT);
+        EXPECT_EQ(game.Focused(), "Battle Royale");
         game.Press(SDLK_UP);
         EXPECT_EQ(game.Focused(), "Settings");
         game.Press(SDLK_RETURN);
