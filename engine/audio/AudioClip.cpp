@@ -95,8 +95,9 @@ std::shared_ptr<AudioClip> AudioClip::FromWav(std::span<const uint8_t> bytes, st
             sampleRate = U32(f + 4);
             blockAlign = U16(f + 12);
             bits = U16(f + 14);
-            if (format == 3) {
-                isFloat = true;
+            // A later format chunk replaces an earlier one whole (its sample kind too).
+            isFloat = format == 3;
+            if (isFloat) {
                 if (bits != 32) return fail("float samples must be 32-bit");
             } else if (format != 1) {
                 return fail("only PCM and float samples are supported");

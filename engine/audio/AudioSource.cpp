@@ -23,7 +23,7 @@ float AudioSource::Level() const {
 
 float AudioSource::EffectiveVolume(const Voice& v) const { return Level() * v.volumeScale; }
 
-void AudioSource::Start(Voice& v, const std::shared_ptr<AudioClip>& clip, bool loop, float volumeScale) {
+void AudioSource::StartVoice(Voice& v, const std::shared_ptr<AudioClip>& clip, bool loop, float volumeScale) {
     // Restarting the clip cuts what it played before; a one-shot slot reused lets the tail of
     // its last sound ring out.
     End(v, &v == &main);
@@ -58,7 +58,7 @@ void AudioSource::Forget(Voice& v) {
 
 void AudioSource::Play() {
     if (!IsActiveAndEnabled()) return;
-    Start(main, Clip, Loop, 1.0f);
+    StartVoice(main, Clip, Loop, 1.0f);
     syncedLoop = Loop;
 }
 
@@ -76,7 +76,7 @@ void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& clip, float volu
         for (auto& v : shots)
             if (v.position > slot->position) slot = &v;
     }
-    Start(*slot, clip, false, volumeScale);
+    StartVoice(*slot, clip, false, volumeScale);
 }
 
 void AudioSource::Stop() {

@@ -62,7 +62,7 @@ private:
     IAudioBackend* Backend() const;
     float Level() const;
     float EffectiveVolume(const Voice& v) const;
-    void Start(Voice& v, const std::shared_ptr<AudioClip>& clip, bool loop, float volumeScale);
+    void StartVoice(Voice& v, const std::shared_ptr<AudioClip>& clip, bool loop, float volumeScale);
     void End(Voice& v, bool alsoLingering);
     void Forget(Voice& v);
 

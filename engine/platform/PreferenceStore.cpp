@@ -35,22 +35,30 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-bool IsDamageCode(int code) {
+// When a failure happens: while the file is opened and read in (its header, schema and rows
+// are all it has to go on), or later, in use.
+enum class Stage { Opening, InUse };
+
+bool IsDamageCode(int code, Stage stage) {
     const int primary = code & 0xff;
-    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+    if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) return true;
+    // Our statements are fixed and sound, so a plain SQL error while the file is read in comes
+    // from its content: a header SQLite does not know ("unsupported file format"), a table of
+    // another shape. Failures of the disk have codes of their own (I/O, permission, full).
+    return stage == Stage::Opening && primary == SQLITE_ERROR;
 }
 
-[[noreturn]] void Throw(sqlite3* db, int code, const std::string& what) {
+[[noreturn]] void Throw(sqlite3* db, int code, const std::string& what, Stage stage = Stage::InUse) {
     const std::string message = what + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(code));
-    if (IsDamageCode(code)) throw DamagedDatabase(message);
+    if (IsDamageCode(code, stage)) throw DamagedDatabase(message);
     throw PlatformError(message);
 }
 
 class Statement {
 public:
-    Statement(sqlite3* db, const char* sql) {
+    Statement(sqlite3* db, const char* sql, Stage stage = Stage::InUse) {
         const int rc = sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
-        if (rc != SQLITE_OK) Throw(db, rc, std::string("cannot prepare '") + sql + "'");
+        if (rc != SQLITE_OK) Throw(db, rc, std::string("cannot prepare '") + sql + "'", stage);
     }
     ~Statement() { sqlite3_finalize(statement); }
     Statement(const Statement&) = delete;
@@ -68,13 +76,13 @@ private:
     sqlite3_stmt* statement = nullptr;
 };
 
-void Exec(sqlite3* db, const char* sql) {
+void Exec(sqlite3* db, const char* sql, Stage stage = Stage::InUse) {
     char* error = nullptr;
     const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &error);
     if (rc != SQLITE_OK) {
         const std::string message = std::string(sql) + ": " + (error ? error : sqlite3_errstr(rc));
         sqlite3_free(error);
-        if (IsDamageCode(rc)) throw DamagedDatabase(message);
+        if (IsDamageCode(rc, stage)) throw DamagedDatabase(message);
         throw PlatformError(message);
     }
 }
@@ -102,7 +110,7 @@ struct PreferenceStore::Database {
                                         (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
             sqlite3_close(db);
             db = nullptr;
-            if (IsDamageCode(rc)) throw DamagedDatabase(message);
+            if (IsDamageCode(rc, Stage::InUse)) throw DamagedDatabase(message);
             throw PlatformError(message);
         }
         sqlite3_extended_result_codes(db, 1);
@@ -120,28 +128,30 @@ struct PreferenceStore::Database {
     // Settings that make a finished COMMIT durable (the write-ahead log is flushed to disk on
     // every commit), a check that the file is sound, and the table.
     void Prepare() {
-        Exec(db, "PRAGMA journal_mode=WAL");
-        Exec(db, "PRAGMA synchronous=FULL");
+        Exec(db, "PRAGMA journal_mode=WAL", Stage::Opening);
+        Exec(db, "PRAGMA synchronous=FULL", Stage::Opening);
         sqlite3_stmt* check = nullptr;
         int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &check, nullptr);
-        if (rc != SQLITE_OK) Throw(db, rc, "cannot check the preference store");
+        if (rc != SQLITE_OK) Throw(db, rc, "cannot check the preference store", Stage::Opening);
         std::string verdict;
         while ((rc = sqlite3_step(check)) == SQLITE_ROW) {
             const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(check, 0));
             if (verdict.empty() && text) verdict = text;
         }
         sqlite3_finalize(check);
-        if (rc != SQLITE_DONE) Throw(db, rc, "cannot check the preference store");
+        if (rc != SQLITE_DONE) Throw(db, rc, "cannot check the preference store", Stage::Opening);
         if (verdict != "ok") throw DamagedDatabase("integrity check failed: " + verdict);
         Exec(db,
              "CREATE TABLE IF NOT EXISTS preferences("
-             "key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID");
-        upsert = std::make_unique<Statement>(db, "INSERT OR REPLACE INTO preferences(key, kind, value) VALUES(?1, ?2, ?3)");
-        remove = std::make_unique<Statement>(db, "DELETE FROM preferences WHERE key = ?1");
-        removeAll = std::make_unique<Statement>(db, "DELETE FROM preferences");
-        begin = std::make_unique<Statement>(db, "BEGIN IMMEDIATE");
-        commit = std::make_unique<Statement>(db, "COMMIT");
-        rollback = std::make_unique<Statement>(db, "ROLLBACK");
+             "key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID",
+             Stage::Opening);
+        upsert = std::make_unique<Statement>(db, "INSERT OR REPLACE INTO preferences(key, kind, value) VALUES(?1, ?2, ?3)",
+                                             Stage::Opening);
+        remove = std::make_unique<Statement>(db, "DELETE FROM preferences WHERE key = ?1", Stage::Opening);
+        removeAll = std::make_unique<Statement>(db, "DELETE FROM preferences", Stage::Opening);
+        begin = std::make_unique<Statement>(db, "BEGIN IMMEDIATE", Stage::Opening);
+        commit = std::make_unique<Statement>(db, "COMMIT", Stage::Opening);
+        rollback = std::make_unique<Statement>(db, "ROLLBACK", Stage::Opening);
     }
 };
 
@@ -200,7 +210,7 @@ void PreferenceStore::OpenOrReset() {
 }
 
 void PreferenceStore::LoadAll() {
-    Statement select(database->db, "SELECT key, kind, value FROM preferences");
+    Statement select(database->db, "SELECT key, kind, value FROM preferences", Stage::Opening);
     int rc;
     size_t skipped = 0;
     while ((rc = sqlite3_step(select.Get())) == SQLITE_ROW) {
@@ -229,7 +239,7 @@ void PreferenceStore::LoadAll() {
         }
         ++skipped;
     }
-    if (rc != SQLITE_DONE) Throw(database->db, rc, "cannot read the preference store");
+    if (rc != SQLITE_DONE) Throw(database->db, rc, "cannot read the preference store", Stage::Opening);
     // A row we cannot read (written by a newer build, or edited by hand) is left alone on
     // disk: resetting the whole store for it would cost the player everything else.
     if (skipped > 0)

@@ -67,9 +67,15 @@ void LocalAttributionSdk::LoadRecord() {
                                                  IsInstallationId(it->get<std::string>()))
         installationId = it->get<std::string>();
     if (auto it = record.find("firstStart"); it != record.end() && it->is_string()) firstStart = it->get<std::string>();
-    if (auto it = record.find("starts"); it != record.end() && it->is_number_integer()) {
+    // Kept between 0 and a billion. A count past the signed 64-bit range is a count too (read
+    // as signed it would turn negative and make this a first start again).
+    constexpr int MaxStarts = 1'000'000'000;
+    if (auto it = record.find("starts"); it != record.end() && it->is_number_unsigned()) {
+        const auto n = it->get<uint64_t>();
+        startCount = n > MaxStarts ? MaxStarts : static_cast<int>(n);
+    } else if (it != record.end() && it->is_number_integer()) {
         const auto n = it->get<int64_t>();
-        startCount = n < 0 ? 0 : n > 1'000'000'000 ? 1'000'000'000 : static_cast<int>(n);
+        startCount = n < 0 ? 0 : n > MaxStarts ? MaxStarts : static_cast<int>(n);
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include "engine/core/Exceptions.h"
 #include "engine/core/Log.h"
+#include "engine/platform/DataFolder.h"
 
 namespace Engine {
 
@@ -155,6 +156,8 @@ ServicesConfig ServicesConfig::Parse(std::string_view json, const std::string& s
     analytics.String("endpoint", a.Endpoint);
     analytics.String("apiKey", a.ApiKey);
     analytics.String("fileName", a.FileName);
+    if (!DataFolder::IsValidFileName(a.FileName))
+        analytics.Fail("fileName", "must be a plain file name (the file is kept in the data folder)");
     analytics.Number("flushIntervalSeconds", a.FlushIntervalSeconds, 0.1, 3600);
     analytics.Size("maxBufferedEvents", a.MaxBufferedEvents, 1, 1'000'000);
     analytics.Size("maxFileBytes", a.MaxFileBytes, 1024, std::size_t{1} << 32);

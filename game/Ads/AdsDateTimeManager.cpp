@@ -60,7 +60,8 @@ const Managers::Repository::AdRepository* AdsDateTimeManager::Repository() const
 
 int AdsDateTimeManager::Counter(CoinType type) const {
     if (type != CoinType::Soft && type != CoinType::Hard) return 1;
-    return Settings::Prefs(GetRuntime()).GetInt(CounterKey(type), 1);
+    // Stored, so outside input: a counter below 1 or past the count-on cap reads as the first.
+    return Settings::ReadStoredInt(Settings::Prefs(GetRuntime()), CounterKey(type), 1, 1, MaxCounter);
 }
 
 int AdsDateTimeManager::DelaySeconds(CoinType type, int advertisement) const {
@@ -125,7 +126,7 @@ int AdsDateTimeManager::GrantAdReward(CoinType type, CounterRule rule) {
     UnlockOf(type) = Now().AddSeconds(DelaySeconds(type, n));
     unsaved = true;
     Save();
-    const int next = rule == CounterRule::Cycle ? (n + 1 > 3 ? 1 : n + 1) : (n >= 1'000'000 ? n : n + 1);
+    const int next = rule == CounterRule::Cycle ? (n + 1 > 3 ? 1 : n + 1) : (n >= MaxCounter ? n : n + 1);
     Engine::PreferenceStore& prefs = Settings::Prefs(GetRuntime());
     prefs.SetInt(CounterKey(type), std::max(next, 1));
     const int reward = Reward(type);

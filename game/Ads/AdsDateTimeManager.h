@@ -24,6 +24,8 @@ class AdsDateTimeManager : public Engine::Component {
 public:
     static constexpr const char* WatchAdsFileName = "WatchAdsDateTime";
     static constexpr int MaxDelaySeconds = 7 * 24 * 3600;  // remote delays are clamped to a week
+    // The advertisement counter counting on stops here.
+    static constexpr int MaxCounter = 1'000'000;
 
     // How the advertisement counter of a coin type moves after a reward: the coins panel cycles
     // through the three delays (1, 2, 3, 1, ...); the menu's offer button counts on, so from the
@@ -37,7 +39,8 @@ public:
     int CoinsDuration() const { return DelaySeconds(Settings::CoinType::Soft, Counter(Settings::CoinType::Soft)); }
     int GemsDuration() const { return DelaySeconds(Settings::CoinType::Hard, Counter(Settings::CoinType::Hard)); }
     int DelaySeconds(Settings::CoinType type, int advertisement) const;
-    // The stored 1-based number of the next advertisement of that type.
+    // The stored 1-based number of the next advertisement of that type (1 to MaxCounter; a
+    // stored value outside reads as 1, with one warning).
     int Counter(Settings::CoinType type) const;
     int Reward(Settings::CoinType type) const;
 

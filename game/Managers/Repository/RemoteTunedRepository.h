@@ -91,6 +91,26 @@ public:
         return nullptr;
     }
 
+    // One item as it stands: its remote key, default and current value, and the range a remote
+    // value of its key must lie in. For tools and tests that check the values in force.
+    struct ItemValues {
+        std::string_view Item;
+        std::string_view Key;
+        T Default{};
+        T Current{};
+        T Minimum{};
+        T Maximum{};
+    };
+    std::vector<ItemValues> Items() const {
+        std::vector<ItemValues> items;
+        for (const Entry& e : entries) {
+            ItemValues v{e.item, e.key, e.defaultValue, e.current, T{}, T{}};
+            RangeOf(e, v.Minimum, v.Maximum);
+            items.push_back(v);
+        }
+        return items;
+    }
+
 protected:
     struct Entry {
         std::string item;  // display name the consumers look up
@@ -133,14 +153,19 @@ private:
             e.current = value == e.defaultValue || InRange(e, value) ? value : e.defaultValue;
         }
     }
+    void RangeOf(const Entry& e, T& minimum, T& maximum) const {
+        minimum = RemoteMinimum;
+        maximum = RemoteMaximum;
+        for (const KeyRange& r : RemoteRanges)
+            if (r.Key == e.key) {
+                minimum = r.Minimum;
+                maximum = r.Maximum;
+            }
+    }
     bool InRange(const Entry& e, T value) const {
         if constexpr (HasRange) {
-            T minimum = RemoteMinimum, maximum = RemoteMaximum;
-            for (const KeyRange& r : RemoteRanges)
-                if (r.Key == e.key) {
-                    minimum = r.Minimum;
-                    maximum = r.Maximum;
-                }
+            T minimum{}, maximum{};
+            RangeOf(e, minimum, maximum);
             if (value >= minimum && value <= maximum) return true;
             Engine::Debug::LogWarning("remote setting '" + e.key + "' = " + Text(value) + " is outside " + Text(minimum) +
                                       " to " + Text(maximum) + "; its default " + Text(e.defaultValue) + " is used");

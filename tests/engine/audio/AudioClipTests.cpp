@@ -95,6 +95,21 @@ TEST(WavReader, ReadsTheFormatsWeUse) {
     EXPECT_EQ(partial->FrameCount(), 1u);
 }
 
+// A file may hold more than one format chunk; the last one is the format of the data, as a
+// whole. A float format followed by a 16-bit one once kept reading 4-byte float samples from
+// the 2-byte data, past its end.
+TEST(WavReader, ALaterFormatChunkReplacesAnEarlierOneWhole) {
+    auto floatThenPcm = Wav::Make(3, 2, 48000, 32, std::vector<uint8_t>(16)).bytes;
+    const auto pcm = Wav::Make(1, 1, 8000, 16, Pcm16({1000, -2000, 3000})).bytes;
+    floatThenPcm.insert(floatThenPcm.end(), pcm.begin() + 12, pcm.end());  // its fmt and data chunks
+    std::string error;
+    const auto clip = AudioClip::FromWav(floatThenPcm, "twice", &error);
+    ASSERT_TRUE(clip) << error;
+    EXPECT_EQ(clip->Channels(), 1);
+    EXPECT_EQ(clip->SampleRate(), 8000);
+    EXPECT_EQ(clip->Samples(), (std::vector<int16_t>{1000, -2000, 3000}));
+}
+
 TEST(WavReader, RefusesBrokenOrUnsupportedFilesWithAReason) {
     const auto good = Wav::Make(1, 1, 8000, 16, Pcm16({1, 2, 3})).bytes;
     auto truncatedData = good;

@@ -308,6 +308,13 @@ void ScrambleBody(const std::filesystem::path& file) {
 void Truncate(const std::filesystem::path& file) {
     std::filesystem::resize_file(file, std::filesystem::file_size(file) / 2 + 100);
 }
+// The header's schema format number (bytes 44..47) beyond any SQLite knows: it refuses the file
+// as an "unsupported file format", which once stopped the game from starting at all.
+void UnknownSchemaFormat(const std::filesystem::path& file) {
+    std::fstream f(file, std::ios::binary | std::ios::in | std::ios::out);
+    f.seekp(44);
+    f.write("\0\0\0\x09", 4);
+}
 
 class PreferenceStoreDamage : public ::testing::TestWithParam<Damage> {};
 
@@ -345,7 +352,8 @@ TEST_P(PreferenceStoreDamage, IsMovedAsideAndAFreshStoreStarts) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, PreferenceStoreDamage,
                          ::testing::Values(Damage{"Text", &OverwriteWithText}, Damage{"Header", &ScrambleHeader},
-                                           Damage{"Body", &ScrambleBody}, Damage{"Truncated", &Truncate}),
+                                           Damage{"Body", &ScrambleBody}, Damage{"Truncated", &Truncate},
+                                           Damage{"SchemaFormat", &UnknownSchemaFormat}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PreferenceStore, AFolderThatCannotBeCreatedIsReported) {

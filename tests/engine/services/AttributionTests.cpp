@@ -70,4 +70,39 @@ TEST(Attribution, AStartWithoutTheRightKeyOrAppIdIsRefused) {
     EXPECT_EQ(again.GetInstallationId().size(), 36u);
 }
 
+// The stored count of starts is outside input: whatever number it holds, it is kept between 0
+// and a billion, and only a record without starts makes this the installation's first start.
+TEST(Attribution, AStoredCountOfStartsIsKeptInRangeAndOnlyNoneMeansAFirstStart) {
+    struct Case {
+        const char* starts;
+        int expectedCount;  // after this start
+        bool first;
+    };
+    const Case cases[] = {
+        {"4", 5, false},
+        {"0", 1, true},
+        {"-7", 1, true},
+        {"9223372036854775807", 1'000'000'001, false},
+        {"9223372036854775808", 1'000'000'001, false},  // past the signed range
+        {"18446744073709551615", 1'000'000'001, false},
+        {"\"many\"", 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.starts);
+        Testing::TempDir dir;
+        Engine::FakeClock clock(Engine::DateTime::FromCivil(2024, 5, 1));
+        Engine::DataFolder(dir.Path())
+            .WriteFileAtomically(LocalAttributionSdk::FileName,
+                                 std::string("{\"installationId\": \"3f6c2a9e-8d41-4b7a-9c2e-51d0f7a6b3c8\", \"starts\": ") +
+                                     c.starts + "}");
+        LocalAttributionSdk sdk(dir.Path(), [&] { return clock.Now(); });
+        std::vector<bool> conversions;
+        sdk.OnInstallConversion.Subscribe([&](bool first) { conversions.push_back(first); });
+        StartUp(sdk, "key");
+        EXPECT_EQ(sdk.GetInstallationId(), "3f6c2a9e-8d41-4b7a-9c2e-51d0f7a6b3c8");
+        EXPECT_EQ(sdk.StartCount(), c.expectedCount);
+        EXPECT_EQ(conversions, std::vector<bool>{c.first});
+    }
+}
+
 }  // namespace

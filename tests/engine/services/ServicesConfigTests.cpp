@@ -54,6 +54,11 @@ TEST(ServicesConfig, BadFieldsAreRefusedWithTheFileAndTheField) {
         {R"({"ads": {"simulation": {"loadFailureCodes": [1, "x"]}}})", "field 'ads.simulation.loadFailureCodes'"},
         {R"({"remoteSettings": {"maxBodyBytes": -1}})", "field 'remoteSettings.maxBodyBytes'"},
         {R"({"network": {"mode": "sometimes"}})", "field 'network.mode' must be"},
+        // The events file lives in the data folder: a path leading anywhere else is refused here,
+        // not later by the analytics service at start-up.
+        {R"({"analytics": {"fileName": "../events.jsonl"}})", "field 'analytics.fileName' must be a plain file name"},
+        {R"({"analytics": {"fileName": "logs/events.jsonl"}})", "field 'analytics.fileName' must be a plain file name"},
+        {R"({"analytics": {"fileName": ""}})", "field 'analytics.fileName' must be a plain file name"},
     };
     for (const Case& c : cases) {
         try {

@@ -3,6 +3,7 @@
 // locked across a killed game.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -214,6 +215,59 @@ TEST(CoinsForAds, RemoteDelaysAreKeptWithinAWeekAndRewardsAtZeroOrMore) {
     EXPECT_EQ(menu.manager->DelaySeconds(CoinType::Soft, 1), 60);
     EXPECT_GE(menu.manager->Reward(CoinType::Hard), 0);
     EXPECT_EQ(AdsDateTimeManager::MaxDelaySeconds, 604800);
+}
+
+// The counters are stored, so a hand edit or another build may leave anything there. A counter
+// outside 1 to the count-on cap reads as the first advertisement, with one warning, and the
+// next reward moves it on from there by either rule (a counter at the top of the int range
+// once overflowed in the cycling rule).
+TEST(CoinsForAds, StoredCountersOutsideTheirRangeReadAsTheFirstAdvertisement) {
+    struct Case {
+        int stored;
+        AdsDateTimeManager::CounterRule rule;
+    };
+    const Case cases[] = {
+        {0, AdsDateTimeManager::CounterRule::Cycle},
+        {-5, AdsDateTimeManager::CounterRule::CountOn},
+        {INT_MIN, AdsDateTimeManager::CounterRule::Cycle},
+        {INT_MAX, AdsDateTimeManager::CounterRule::Cycle},
+        {INT_MAX, AdsDateTimeManager::CounterRule::CountOn},
+        {AdsDateTimeManager::MaxCounter + 1, AdsDateTimeManager::CounterRule::CountOn},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        Testing::TempDir folder;
+        {
+            Engine::PreferenceStore store(folder.Path());
+            store.SetInt("SoftCoinsForAds", c.stored);
+            store.Save();
+        }
+        Testing::LogCapture log;
+        Menu menu(folder.Path(), At(17, 12));
+        EXPECT_EQ(menu.manager->Counter(CoinType::Soft), 1);
+        EXPECT_EQ(menu.manager->CoinsDuration(), 60);
+        EXPECT_EQ(log.Count("'SoftCoinsForAds' holds " + std::to_string(c.stored)), 1u);
+        menu.clock->Advance(4000);
+        EXPECT_EQ(menu.manager->GrantAdReward(CoinType::Soft, c.rule), 100);
+        EXPECT_DOUBLE_EQ(menu.manager->SecondsLeft(CoinType::Soft), 60);
+        EXPECT_EQ(menu.store->GetInt("SoftCoinsForAds", 0), 2);
+    }
+}
+
+// The cap of the counting-on rule holds: the counter stays there instead of growing on.
+TEST(CoinsForAds, TheCountingOnCounterStopsAtItsCap) {
+    Testing::TempDir folder;
+    {
+        Engine::PreferenceStore store(folder.Path());
+        store.SetInt("HardCoinsForAds", AdsDateTimeManager::MaxCounter);
+        store.Save();
+    }
+    Menu menu(folder.Path(), At(17, 12));
+    EXPECT_EQ(menu.manager->Counter(CoinType::Hard), AdsDateTimeManager::MaxCounter);
+    EXPECT_EQ(menu.manager->GemsDuration(), 7200);
+    menu.clock->Advance(8000);
+    menu.manager->GrantAdReward(CoinType::Hard, AdsDateTimeManager::CounterRule::CountOn);
+    EXPECT_EQ(menu.store->GetInt("HardCoinsForAds", 0), AdsDateTimeManager::MaxCounter);
 }
 
 }  // namespace
