@@ -178,6 +178,140 @@ struct MoverOverlap : btCollisionWorld::ContactResultCallback {
     btVector3 push{0, 0, 0};
 };
 
+// Sorts a surface met into the move's flags and keeps its collider, once per move.
+void RecordHit(const SweepHit& h, const btVector3& dir, float length, float walkable,
+               std::array<CharacterController::HitRecord, CharacterController::MaxHitsPerMove>& hits, int& hitCount,
+               CollisionFlags& flags) {
+    const float ny = h.normal.y();
+    if (ny >= walkable)
+        flags |= CollisionFlags::Below;
+    else if (ny <= -0.5f)
+        flags |= CollisionFlags::Above;
+    else
+        flags |= CollisionFlags::Sides;
+    Collider* other = h.body->collider;
+    for (int i = 0; i < hitCount; ++i)
+        if (hits[static_cast<size_t>(i)].collider == other) return;
+    if (hitCount >= CharacterController::MaxHitsPerMove) return;
+    auto& r = hits[static_cast<size_t>(hitCount++)];
+    r.collider = other;
+    r.point = FromBt(h.point);
+    r.normal = FromBt(h.normal);
+    r.moveDirection = FromBt(dir);
+    r.moveLength = length;
+}
+
+// Collide and slide: move, stop short of what is met (by `skin`), go on along its surface; a
+// second surface leaves only the crease between the two, a third stops the move. `sweep(from,
+// to, hit)` finds the first surface met on the way, `record(hit, direction, length)` keeps it.
+template <class SweepFn, class RecordFn>
+void Slide(btVector3& pos, btVector3 motion, float skin, SweepFn&& sweep, RecordFn&& record) {
+    const btVector3 intended = motion;
+    btVector3 planes[3];
+    int planeCount = 0;
+    for (int iteration = 0; iteration < 4; ++iteration) {
+        const float length = motion.length();
+        if (length < 1e-6f) return;
+        const btVector3 dir = motion / length;
+        SweepHit h;
+        if (!sweep(pos, pos + dir * (length + skin), h)) {
+            pos += motion;
+            return;
+        }
+        const float travel = std::clamp(h.fraction * (length + skin) - skin, 0.0f, length);
+        pos += dir * travel;
+        record(h, dir, length);
+        const btVector3 rest = dir * (length - travel);
+        btVector3 next = rest - h.normal * rest.dot(h.normal);
+        if (planeCount < 3) planes[planeCount++] = h.normal;
+        for (int p = 0; p + 1 < planeCount; ++p) {
+            if (next.dot(planes[p]) < -1e-6f) {
+                const btVector3 crease = planes[p].cross(h.normal);
+                const float c2 = crease.length2();
+                next = c2 > 1e-8f ? crease * (rest.dot(crease) / c2) : btVector3(0, 0, 0);
+                break;
+            }
+        }
+        if (planeCount >= 3 || next.dot(intended) <= 0) return;
+        motion = next;
+    }
+}
+
+
+// ---- The level move over flat ground, in the ground plane ----
+
+using FlatShape = WorldImpl::FlatShape;
+constexpr float Unreached = 1e30f;
+
+// A point of the ground plane in the frame of a shape's core.
+struct Local {
+    float u = 0, v = 0;
+};
+
+Local ToLocal(const FlatShape& s, float x, float z) {
+    const float dx = x - s.x, dz = z - s.z;
+    return {dx * s.ux + dz * s.uz, dx * s.vx + dz * s.vz};
+}
+
+// How far (x, z) is from the core of `s`, and the core's closest point.
+float CoreDistance(const FlatShape& s, float x, float z, float& qx, float& qz) {
+    const Local l = ToLocal(s, x, z);
+    const float u = std::clamp(l.u, -s.halfU, s.halfU), v = std::clamp(l.v, -s.halfV, s.halfV);
+    qx = s.x + s.ux * u + s.vx * v;
+    qz = s.z + s.uz * u + s.vz * v;
+    return std::hypot(l.u - u, l.v - v);
+}
+
+// Where a ray from `o` along the unit `d` enters the box |u| <= a, |v| <= b (0 when it starts in it).
+float EnterBox(Local o, Local d, float a, float b) {
+    float t0 = -Unreached, t1 = Unreached;
+    auto slab = [&](float origin, float direction, float half) {
+        if (std::fabs(direction) < 1e-12f) return origin >= -half && origin <= half;
+        float ta = (-half - origin) / direction, tb = (half - origin) / direction;
+        if (ta > tb) std::swap(ta, tb);
+        t0 = std::max(t0, ta);
+        t1 = std::min(t1, tb);
+        return t0 <= t1;
+    };
+    if (!slab(o.u, d.u, a) || !slab(o.v, d.v, b) || t1 < 0) return Unreached;
+    return std::max(t0, 0.0f);
+}
+
+// Where a ray from `o` along the unit `d` enters the disc of radius `r` around `c`.
+float EnterDisc(Local o, Local d, float cu, float cv, float r) {
+    const float mu = o.u - cu, mv = o.v - cv;
+    const float b = mu * d.u + mv * d.v;
+    const float c = mu * mu + mv * mv - r * r;
+    if (c > 0 && b > 0) return Unreached;
+    const float disc = b * b - c;
+    if (disc < 0) return Unreached;
+    return std::max(-b - std::sqrt(disc), 0.0f);
+}
+
+// Where a disc of radius `r` at (x, z) moving along the unit (dx, dz) first touches `s`: the
+// ray's entry into the core grown by both radii, the union of two crossed boxes and four discs.
+float EnterShape(const FlatShape& s, float r, float x, float z, float dx, float dz) {
+    const Local o = ToLocal(s, x, z);
+    const Local d{dx * s.ux + dz * s.uz, dx * s.vx + dz * s.vz};
+    const float e = s.round + r;
+    float t = std::min(EnterBox(o, d, s.halfU + e, s.halfV), EnterBox(o, d, s.halfU, s.halfV + e));
+    for (const float cu : {-s.halfU, s.halfU})
+        for (const float cv : {-s.halfV, s.halfV}) t = std::min(t, EnterDisc(o, d, cu, cv, e));
+    return t;
+}
+
+// Calls `fn(body)` for every body whose broadphase box overlaps [lo, hi].
+template <class Fn>
+struct LeafVisitor : btDbvt::ICollide {
+    using btDbvt::ICollide::Process;
+    explicit LeafVisitor(Fn& f) : fn(f) {}
+    void Process(const btDbvtNode* leaf) override {
+        const auto* proxy = static_cast<const btBroadphaseProxy*>(leaf->data);
+        if (Body* body = BodyOf(static_cast<const btCollisionObject*>(proxy->m_clientObject))) fn(*body);
+    }
+    Fn& fn;
+};
+
 }  // namespace
 
 bool WorldImpl::Sweep(Body& self, const btConvexShape& shape, const btVector3& from, const btVector3& to,
@@ -206,6 +340,182 @@ btVector3 WorldImpl::Depenetrate(Body& self, btVector3 position) {
     return position;
 }
 
+// A level move of an upright capsule over flat ground: the general move would climb the step,
+// slide, and come down on the ground; met only by upright sides (boxes turned about the
+// vertical, upright capsules, spheres at the capsule's height) that stand over its whole core
+// before and after the climb, it slides exactly as in the ground plane, and comes down on the
+// flat top under it. Whatever else is near (a step, a slope, a round or low thing, a ceiling,
+// an overlap, the edge of a floor) leaves the move to the sweeps.
+bool WorldImpl::MoveOnFlatGround(CharacterController& mover, Body& self, btVector3 start, Vector3 displacement,
+                                 std::array<CharacterController::HitRecord, CharacterController::MaxHitsPerMove>& hits,
+                                 int& hitCount, CollisionFlags& flags, btVector3& end) {
+    const float step = mover.StepOffset(), skin = mover.SkinWidth();
+    const float length = std::hypot(displacement.x, displacement.z);
+    if (displacement.y != 0 || !(step > 0) || !(length > 1e-5f)) return false;
+    const float walkable = std::cos(mover.SlopeLimit() * Mathf::Deg2Rad);
+    if (!(walkable < 0.999f)) return false;  // a flat top must count as ground beyond doubt
+    if (self.btShape->getShapeType() != CAPSULE_SHAPE_PROXYTYPE) return false;
+    const auto& capsule = static_cast<const btCapsuleShape&>(*self.btShape);
+    if (capsule.getUpAxis() != 1) return false;
+    const float r = capsule.getRadius(), half = capsule.getHalfHeight();
+    const float coreLow = start.y() - half, coreHigh = start.y() + half;  // before the climb
+    const float bottom = coreLow - r, top = coreHigh + r;
+    constexpr float Eps = 1e-3f;
+
+    // Everything the move could reach: the climb, a slide of at most `length`, the way down.
+    const float reach = length + r + skin + 0.05f;
+    const btVector3 lo(start.x() - reach, bottom - skin - 0.05f, start.z() - reach);
+    const btVector3 hi(start.x() + reach, top + step + skin + 0.05f, start.z() + reach);
+    flatWalls.clear();
+    flatFloors.clear();
+    bool plain = true;
+    auto sort = [&](Body& other) {
+        if (!plain || !other.inWorld || !MoverMeets(self, other)) return;
+        const btTransform& t = other.object->getWorldTransform();
+        const btMatrix3x3& basis = t.getBasis();
+        FlatShape f;
+        f.body = &other;
+        f.x = t.getOrigin().x();
+        f.z = t.getOrigin().z();
+        f.ux = basis[0][0];
+        f.uz = basis[2][0];
+        f.vx = basis[0][2];
+        f.vz = basis[2][2];
+        const float y = t.getOrigin().y();
+        float low = 0, high = 0;  // its whole height
+        bool box = false;
+        switch (other.btShape->getShapeType()) {
+            case BOX_SHAPE_PROXYTYPE: {
+                const auto& b = static_cast<const btBoxShape&>(*other.btShape);
+                const btVector3 full = b.getHalfExtentsWithMargin(), core = b.getHalfExtentsWithoutMargin();
+                f.halfU = core.x();
+                f.halfV = core.z();
+                f.round = b.getMargin();
+                low = y - full.y();
+                high = y + full.y();
+                f.low = low + f.round;
+                f.high = high - f.round;
+                box = true;
+                break;
+            }
+            case SPHERE_SHAPE_PROXYTYPE: {
+                f.round = static_cast<const btSphereShape&>(*other.btShape).getRadius();
+                low = y - f.round;
+                high = y + f.round;
+                f.low = f.high = y;
+                break;
+            }
+            case CAPSULE_SHAPE_PROXYTYPE: {
+                const auto& c = static_cast<const btCapsuleShape&>(*other.btShape);
+                if (c.getUpAxis() != 1) {
+                    plain = false;
+                    return;
+                }
+                f.round = c.getRadius();
+                f.low = y - c.getHalfHeight();
+                f.high = y + c.getHalfHeight();
+                low = f.low - f.round;
+                high = f.high + f.round;
+                break;
+            }
+            default: plain = false; return;
+        }
+        // Upright: turned about the vertical only.
+        if (std::fabs(basis[0][1]) > 1e-5f || std::fabs(basis[2][1]) > 1e-5f || std::fabs(basis[1][0]) > 1e-5f ||
+            std::fabs(basis[1][2]) > 1e-5f) {
+            plain = false;
+            return;
+        }
+        if (low >= top + step + skin + Eps || high <= bottom - skin - Eps) return;  // out of reach
+        float px = 0, pz = 0;
+        if (CoreDistance(f, start.x(), start.z(), px, pz) - f.round > length + r + skin + Eps) return;
+        if (box && high <= bottom + 1e-4f) {
+            // A floor; one whose top is at the very end of the way down is left to the sweeps.
+            if (high < bottom - skin + Eps) {
+                plain = false;
+                return;
+            }
+            f.top = high;
+            flatFloors.push_back(f);
+            return;
+        }
+        if (f.low <= coreHigh - Eps && f.high >= coreLow + step + Eps) {
+            flatWalls.push_back(f);
+            return;
+        }
+        plain = false;
+    };
+    LeafVisitor<decltype(sort)> visitor(sort);
+    const btDbvtVolume volume = btDbvtVolume::FromMM(lo, hi);
+    for (const btDbvt& set : broadphase.m_sets)
+        if (set.m_root) set.collideTVNoStackAlloc(set.m_root, volume, flatStack, visitor);
+    if (!plain) return false;
+
+    // An overlap is the sweeps' to push out of.
+    float qx = 0, qz = 0;
+    for (const FlatShape& w : flatWalls)
+        if (CoreDistance(w, start.x(), start.z(), qx, qz) - (w.round + r) < -1e-4f) return false;
+
+    auto record = [&](const SweepHit& h, const btVector3& dir, float len) {
+        RecordHit(h, dir, len, walkable, hits, hitCount, flags);
+    };
+    auto sweep = [&](const btVector3& from, const btVector3& to, SweepHit& h) {
+        const float dx = to.x() - from.x(), dz = to.z() - from.z();
+        const float len = std::hypot(dx, dz);
+        if (len < 1e-6f) return false;
+        const float ux = dx / len, uz = dz / len;
+        float best = Unreached;
+        for (const FlatShape& w : flatWalls) {
+            const float t = EnterShape(w, r, from.x(), from.z(), ux, uz);
+            if (t > len || t >= best) continue;
+            float px = 0, pz = 0;
+            const float cx = from.x() + ux * t, cz = from.z() + uz * t;
+            const float d = CoreDistance(w, cx, cz, px, pz);
+            if (d < 1e-9f) continue;
+            const float nx = (cx - px) / d, nz = (cz - pz) / d;
+            // Surfaces it only glides along do not stop it (as in the sweeps).
+            if (nx * ux + nz * uz >= -2e-3f) continue;
+            best = t;
+            h.fraction = t / len;
+            h.normal = btVector3(nx, 0, nz);
+            h.point = btVector3(px + nx * w.round, std::clamp(from.y(), w.low, w.high), pz + nz * w.round);
+            h.body = w.body;
+        }
+        return best < Unreached;
+    };
+
+    btVector3 pos = start;
+    pos.setY(pos.y() + step);  // nothing overhead within reach: the whole climb
+    Slide(pos, btVector3(displacement.x, 0, displacement.z), skin, sweep, record);
+
+    // Down onto the highest flat top under the capsule's lowest point, if within the way down.
+    const FlatShape* under = nullptr;
+    for (const FlatShape& f : flatFloors) {
+        const Local l = ToLocal(f, pos.x(), pos.z());
+        if (std::fabs(l.u) > f.halfU || std::fabs(l.v) > f.halfV) {
+            if (CoreDistance(f, pos.x(), pos.z(), qx, qz) <= r + f.round + Eps) return false;  // on its edge
+            continue;
+        }
+        if (under && std::fabs(f.top - under->top) < Eps) return false;  // two at one height: either may be met
+        if (!under || f.top > under->top) under = &f;
+    }
+    const btVector3 down(0, -1, 0);
+    if (under) {
+        const float travel = std::clamp((pos.y() - half - r - under->top) - skin, 0.0f, step);
+        pos += down * travel;
+        SweepHit h;
+        h.body = under->body;
+        h.normal = btVector3(0, 1, 0);
+        h.point = btVector3(pos.x(), under->top, pos.z());
+        record(h, down, step);
+    } else {
+        pos += down * step;
+    }
+    end = pos;
+    ++flatGroundMoves;
+    return true;
+}
+
 CollisionFlags WorldImpl::MoveCharacter(
     CharacterController& mover, Vector3 displacement,
     std::array<CharacterController::HitRecord, CharacterController::MaxHitsPerMove>& hits, int& hitCount) {
@@ -226,60 +536,20 @@ CollisionFlags WorldImpl::MoveCharacter(
     CollisionFlags flags = CollisionFlags::None;
 
     auto record = [&](const SweepHit& h, const btVector3& dir, float length) {
-        const float ny = h.normal.y();
-        if (ny >= walkable)
-            flags |= CollisionFlags::Below;
-        else if (ny <= -0.5f)
-            flags |= CollisionFlags::Above;
-        else
-            flags |= CollisionFlags::Sides;
-        Collider* other = h.body->collider;
-        for (int i = 0; i < hitCount; ++i)
-            if (hits[static_cast<size_t>(i)].collider == other) return;
-        if (hitCount >= CharacterController::MaxHitsPerMove) return;
-        auto& r = hits[static_cast<size_t>(hitCount++)];
-        r.collider = other;
-        r.point = FromBt(h.point);
-        r.normal = FromBt(h.normal);
-        r.moveDirection = FromBt(dir);
-        r.moveLength = length;
+        RecordHit(h, dir, length, walkable, hits, hitCount, flags);
     };
 
-    // Collide and slide: move, stop short of what is met, go on along its surface; a second
-    // surface leaves only the crease between the two, a third stops the move.
-    auto slide = [&](btVector3& pos, btVector3 motion) {
-        const btVector3 intended = motion;
-        btVector3 planes[3];
-        int planeCount = 0;
-        for (int iteration = 0; iteration < 4; ++iteration) {
-            const float length = motion.length();
-            if (length < 1e-6f) return;
-            const btVector3 dir = motion / length;
-            SweepHit h;
-            if (!Sweep(*self, shape, pos, pos + dir * (length + skin), h)) {
-                pos += motion;
-                return;
-            }
-            const float travel = std::clamp(h.fraction * (length + skin) - skin, 0.0f, length);
-            pos += dir * travel;
-            record(h, dir, length);
-            const btVector3 rest = dir * (length - travel);
-            btVector3 next = rest - h.normal * rest.dot(h.normal);
-            if (planeCount < 3) planes[planeCount++] = h.normal;
-            for (int p = 0; p + 1 < planeCount; ++p) {
-                if (next.dot(planes[p]) < -1e-6f) {
-                    const btVector3 crease = planes[p].cross(h.normal);
-                    const float c2 = crease.length2();
-                    next = c2 > 1e-8f ? crease * (rest.dot(crease) / c2) : btVector3(0, 0, 0);
-                    break;
-                }
-            }
-            if (planeCount >= 3 || next.dot(intended) <= 0) return;
-            motion = next;
-        }
+    btVector3 pos;
+    if (flatGroundMover && MoveOnFlatGround(mover, *self, start, displacement, hits, hitCount, flags, pos)) {
+        Place(mover, *self, hostStart, FromBt(pos - start));
+        return flags;
+    }
+    hitCount = 0;
+    flags = CollisionFlags::None;
+    auto sweep = [&](const btVector3& from, const btVector3& to, SweepHit& h) {
+        return Sweep(*self, shape, from, to, h);
     };
-
-    btVector3 pos = Depenetrate(*self, start);
+    pos = Depenetrate(*self, start);
     const btVector3 horizontal(displacement.x, 0, displacement.z);
     float climbed = 0;
     if (mover.StepOffset() > 0 && horizontal.length2() > 1e-12f) {
@@ -293,17 +563,21 @@ CollisionFlags WorldImpl::MoveCharacter(
             climbed = mover.StepOffset();
         pos.setY(pos.y() + climbed);
     }
-    slide(pos, horizontal);
+    Slide(pos, horizontal, skin, sweep, record);
     const float vertical = displacement.y - climbed;
-    if (std::fabs(vertical) > 1e-7f) slide(pos, btVector3(0, vertical, 0));
+    if (std::fabs(vertical) > 1e-7f) Slide(pos, btVector3(0, vertical, 0), skin, sweep, record);
 
-    const Vector3 moved = FromBt(pos - start);
-    host.SetPosition(hostStart + moved);
-    self->position = host.Position();
-    self->rotation = host.Rotation();
-    self->object->setWorldTransform(BodyTransform(*self, self->position, self->rotation));
-    dynamics.updateSingleAabb(self->object.get());
+    Place(mover, *self, hostStart, FromBt(pos - start));
     return flags;
+}
+
+void WorldImpl::Place(CharacterController& mover, Body& self, Vector3 hostStart, Vector3 moved) {
+    SceneObject& host = mover.Host();
+    host.SetPosition(hostStart + moved);
+    self.position = host.Position();
+    self.rotation = host.Rotation();
+    self.object->setWorldTransform(BodyTransform(self, self.position, self.rotation));
+    dynamics.updateSingleAabb(self.object.get());
 }
 
 }  // namespace PhysicsDetail

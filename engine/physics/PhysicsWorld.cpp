@@ -124,6 +124,8 @@ WorldImpl::WorldImpl(Runtime& rt)
     scanned.reserve(256);
     events.reserve(128);
     pending.reserve(64);
+    flatWalls.reserve(64);
+    flatFloors.reserve(16);
 }
 
 WorldImpl::~WorldImpl() {
@@ -1037,5 +1039,11 @@ void PhysicsWorld::LoadCollisionMatrix(const std::filesystem::path& file) {
 void PhysicsWorld::SyncTransforms() { impl->Sync(); }
 
 size_t PhysicsWorld::BodyCount() const { return impl->BodyCount(); }
+
+void PhysicsWorld::SetFlatGroundMover(bool on) { impl->flatGroundMover = on; }
+
+bool PhysicsWorld::FlatGroundMover() const { return impl->flatGroundMover; }
+
+uint64_t PhysicsWorld::FlatGroundMoves() const { return impl->flatGroundMoves; }
 
 }  // namespace Engine

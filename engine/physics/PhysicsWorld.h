@@ -92,6 +92,16 @@ public:
     // Colliders the world simulates now.
     size_t BodyCount() const;
 
+    // Character movers walking level over flat ground among upright walls, posts and other
+    // characters take a shortcut that meets them in the ground plane instead of sweeping the
+    // capsule through the world; anything else (steps, slopes, low or round obstacles, a push
+    // up or down, an overlap to get out of) takes the sweeps. On by default; off, every move
+    // sweeps, which is how the two are compared.
+    void SetFlatGroundMover(bool on);
+    bool FlatGroundMover() const;
+    // How many moves took the shortcut since the world began.
+    uint64_t FlatGroundMoves() const;
+
     PhysicsDetail::WorldImpl& Impl() { return *impl; }
 
 private:

@@ -178,6 +178,29 @@ public:
                                  int& hitCount);
     bool Sweep(Body& self, const btConvexShape& shape, const btVector3& from, const btVector3& to, SweepHit& hit);
     btVector3 Depenetrate(Body& self, btVector3 position);
+    // The shortcut for a level move over flat ground (see PhysicsWorld::SetFlatGroundMover):
+    // false, having changed nothing, when the move is not one it can make exactly.
+    bool MoveOnFlatGround(CharacterController& mover, Body& self, btVector3 start, Vector3 displacement,
+                          std::array<CharacterController::HitRecord, CharacterController::MaxHitsPerMove>& hits,
+                          int& hitCount, CollisionFlags& flags, btVector3& end);
+    bool flatGroundMover = true;
+    uint64_t flatGroundMoves = 0;  // moves the shortcut made, since the world began
+    // Puts the mover's object and body where the move ended.
+    void Place(CharacterController& mover, Body& self, Vector3 hostStart, Vector3 moved);
+
+    // What a level move meets, seen from above: a core rectangle (a point for round shapes)
+    // grown by `round`, upright between `low` and `high`. Boxes are grown by their margin, as
+    // Bullet rounds their edges.
+    struct FlatShape {
+        Body* body = nullptr;
+        float x = 0, z = 0;    // centre of the core
+        float ux = 1, uz = 0;  // the core's first axis in the ground plane
+        float vx = 0, vz = 1;  // its second axis
+        float halfU = 0, halfV = 0;
+        float round = 0;
+        float low = 0, high = 0;
+        float top = 0;  // for a floor: the height of its flat top
+    };
 
     btTransform BodyTransform(const Body& body, Vector3 position, Quaternion rotation) const;
 
@@ -230,6 +253,11 @@ private:
     bool delivering = false;
     btSphereShape queryShape{1.0f};
     btCollisionObject queryObject;
+
+public:
+    // Kept between moves so a move allocates nothing.
+    std::vector<FlatShape> flatWalls, flatFloors;
+    btAlignedObjectArray<const btDbvtNode*> flatStack;
 };
 
 }  // namespace PhysicsDetail

@@ -25,11 +25,11 @@ namespace {
 // above the characters and the killfeed included).
 // Returns the counted frames in which some character was hidden in grass.
 int PlayCounted(bool draw, int warmUp, int counted,
-                Development::Room::RoomMode mode = Development::Room::RoomMode::Deathmatch) {
+                Development::Room::RoomMode mode = Development::Room::RoomMode::Deathmatch, uint64_t seed = 11) {
     Testing::TempDir folder;
     Engine::RuntimeOptions options;
     options.dataDir = THICKET_SOURCE_DATA_DIR;
-    options.seed = 11;
+    options.seed = seed;
     Engine::Runtime runtime(std::move(options));
     Engine::PlatformServicesOptions services;
     services.DataFolder = folder.Path();
@@ -91,7 +91,9 @@ int PlayCounted(bool draw, int warmUp, int counted,
 }
 
 TEST(MatchAllocationTest, AWarmAutoplayedDeathmatchAllocatesOnlyWhenSomethingHappens) {
-    EXPECT_GT(PlayCounted(false, 60 * 60, 60 * 60), 60) << "with characters hiding in the grass";
+    // A seed whose second minute has characters hiding in the grass.
+    EXPECT_GT(PlayCounted(false, 60 * 60, 60 * 60, Development::Room::RoomMode::Deathmatch, 7), 60)
+        << "with characters hiding in the grass";
 }
 
 // The zone shrinking and ticking, characters hiding and fading, the grass turning see-through
