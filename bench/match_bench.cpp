@@ -210,6 +210,8 @@ struct Startup {
     double menu = 0;       // until the menu scene has loaded
     double arena = 0;      // from the menu until the canyon has loaded
     double firstFrame = 0; // the first play frame
+    double navigation = 0; // the canyon's navigation mesh, within `arena`
+    bool navigationCached = false;  // read from the cache folder rather than built
     double Total() const { return systems + menu + arena + firstFrame; }
 };
 
@@ -232,8 +234,15 @@ Startup MeasureStartup() {
     options.Seconds = 2 * FrameSeconds;
     options.Autoplay = true;
     int frames = 0;
-    options.BeforeMatchFrame = [&](Engine::Runtime&) {
-        if (frames == 0) mark = Clock::now();
+    options.BeforeMatchFrame = [&](Engine::Runtime& runtime) {
+        if (frames == 0) {
+            mark = Clock::now();
+            // The canyon's mesh (the menu's comes after the match).
+            if (const auto* nav = runtime.GetSystem<Engine::NavigationSystem>()) {
+                s.navigation = nav->LastBuildMilliseconds();
+                s.navigationCached = nav->LastBuildFromCache();
+            }
+        }
         else if (frames == 1) s.firstFrame = since(mark);
         ++frames;
     };
@@ -267,7 +276,8 @@ T Median(std::vector<T> values) {
 
 void PrintStartup() {
     constexpr int Runs = 5;
-    std::vector<double> systems, menu, arena, firstFrame, total, process;
+    std::vector<double> systems, menu, arena, firstFrame, total, process, navigation;
+    int cached = 0;
     for (int i = 0; i < Runs; ++i) {
         const Startup s = MeasureStartup();
         systems.push_back(s.systems);
@@ -275,11 +285,15 @@ void PrintStartup() {
         arena.push_back(s.arena);
         firstFrame.push_back(s.firstFrame);
         total.push_back(s.Total());
+        navigation.push_back(s.navigation);
+        cached += s.navigationCached ? 1 : 0;
         process.push_back(MeasureProcess());
     }
     std::printf("\nstart-up of a headless Deathmatch, median of %d, milliseconds:\n", Runs);
     std::printf("  systems %.1f, menu loaded %.1f, canyon loaded %.1f, first play frame %.1f; in process %.1f (target under 60)\n",
                 Median(systems), Median(menu), Median(arena), Median(firstFrame), Median(total));
+    std::printf("  of the canyon's load, its navigation mesh %.1f (read from the cache folder in %d of %d runs)\n",
+                Median(navigation), cached, Runs);
     const double p = Median(process);
     if (p >= 0)
         std::printf("  the whole program for a two-frame match, start to exit: %.1f\n", p);

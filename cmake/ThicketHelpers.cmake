@@ -42,5 +42,15 @@ function(thicket_add_test name)
   add_executable(${name} ${T_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE thicket_test_support thicket_warnings ${T_LIBS})
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS "${T_LABELS}" ENVIRONMENT "THICKET_DATA_DIR=${THICKET_DATA_DIR}")
+    PROPERTIES LABELS "${T_LABELS}" ENVIRONMENT "THICKET_DATA_DIR=${THICKET_DATA_DIR}"
+    # What the game caches (built navigation meshes) stays in the build tree.
+    ENVIRONMENT_MODIFICATION "XDG_CACHE_HOME=set:${CMAKE_BINARY_DIR}/cache")
+endfunction()
+
+# thicket_keep_cache_in_build(test...): what the game caches (built navigation meshes) goes to
+# the build tree while these tests run, not to the home folder.
+function(thicket_keep_cache_in_build)
+  foreach(test ${ARGN})
+    set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT_MODIFICATION "XDG_CACHE_HOME=set:${CMAKE_BINARY_DIR}/cache")
+  endforeach()
 endfunction()

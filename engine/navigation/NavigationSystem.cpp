@@ -5,10 +5,19 @@
 #include <recastnavigation/DetourNavMeshQuery.h>
 #include <recastnavigation/Recast.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <bit>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <system_error>
 
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -122,6 +131,82 @@ void AddCollider(Geometry& g, const Collider& collider, bool ground) {
     g.AddConvex(points, faces, host.TransformPoint(s.center), ground);
 }
 
+// ---- The cache of meshes built at scene load ----
+
+// Bump when the layout of a cache file changes.
+constexpr uint64_t CacheFormat = 1;
+constexpr char CacheMagic[8] = {'T', 'H', 'K', 'N', 'A', 'V', 'C', '1'};
+constexpr const char* CacheExtension = ".navmesh";
+// Arenas kept; the least recently written go first.
+constexpr size_t MaxCachedMeshes = 32;
+// A larger file is not a mesh of ours.
+constexpr uintmax_t MaxCacheFileBytes = 256u << 20;
+
+// A 128-bit hash of words, for cache keys and the check of a file's contents (not for
+// security: the cache is the player's own folder).
+struct Hasher {
+    uint64_t a = 0x9E3779B97F4A7C15ull, b = 0xC2B2AE3D27D4EB4Full;
+    void Word(uint64_t w) {
+        a = std::rotl(a ^ w, 31) * 0x9E3779B97F4A7C15ull;
+        b = (std::rotl(b + w, 27) * 0xC2B2AE3D27D4EB4Full) ^ a;
+    }
+    void Bytes(const void* data, size_t size) {
+        const auto* p = static_cast<const unsigned char*>(data);
+        Word(size);
+        for (; size >= 8; p += 8, size -= 8) {
+            uint64_t w;
+            std::memcpy(&w, p, 8);
+            Word(w);
+        }
+        if (size > 0) {
+            uint64_t w = 0;
+            std::memcpy(&w, p, size);
+            Word(w);
+        }
+    }
+    void Float(float f) {
+        uint32_t bits;
+        std::memcpy(&bits, &f, sizeof bits);
+        Word(bits);
+    }
+    static uint64_t Finish(uint64_t h) {
+        h ^= h >> 33;
+        h *= 0xFF51AFD7ED558CCDull;
+        h ^= h >> 33;
+        h *= 0xC4CEB9FE1A85EC53ull;
+        return h ^ (h >> 33);
+    }
+    std::array<uint64_t, 2> Result() const { return {Finish(a ^ std::rotl(b, 17)), Finish(b + a)}; }
+};
+
+// The file header; tiles follow, each as four 32-bit integers (x, z, polygons, bytes) and its
+// Detour data.
+struct CacheHeader {
+    char magic[8];
+    uint64_t key[2];
+    uint64_t check[2];  // hash of everything after the header
+    uint32_t tiles;
+    uint32_t reserved;
+};
+
+// What makes this program's meshes what they are besides their inputs: the build code itself.
+// A rebuilt program has another file time or size, so it never reads an older build's meshes.
+void HashProgram(Hasher& h) {
+    std::error_code ec;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return;
+    const std::string name = self.string();
+    h.Bytes(name.data(), name.size());
+    const auto size = std::filesystem::file_size(self, ec);
+    h.Word(ec ? 0 : size);
+    const auto written = std::filesystem::last_write_time(self, ec);
+    h.Word(ec ? 0 : static_cast<uint64_t>(written.time_since_epoch().count()));
+}
+
+void AppendInts(std::string& out, std::initializer_list<int32_t> values) {
+    for (int32_t v : values) out.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
 struct RecastParts {
     rcHeightfield* solid = nullptr;
     rcCompactHeightfield* compact = nullptr;
@@ -177,6 +262,9 @@ struct NavigationSystem::Impl {
     mutable std::vector<unsigned char> tileAreas;
     bool fullRebuildRequested = false;
     std::vector<std::pair<Vector3, Vector3>> requestedAreas;
+    std::filesystem::path cacheDirectory;
+    bool fromCache = false;
+    dtNavMeshParams meshParams{};
 
     // Measures a build into buildMilliseconds, however it ends.
     struct Stopwatch {
@@ -191,8 +279,13 @@ struct NavigationSystem::Impl {
     bool Gather();
     rcConfig TileConfig(int tileX, int tileZ) const;
     unsigned char* BuildTile(int tileX, int tileZ, int& size, int& polygonCount) const;
-    bool AddTile(int tileX, int tileZ);
-    bool Build();
+    bool AddTile(int tileX, int tileZ, std::string* keep);
+    bool InitMesh();
+    std::array<uint64_t, 2> CacheKey() const;
+    std::filesystem::path CacheFile(const std::array<uint64_t, 2>& key) const;
+    bool LoadCached(const std::array<uint64_t, 2>& key);
+    void SaveCached(const std::array<uint64_t, 2>& key, const std::string& tiles, uint32_t tileCount) const;
+    bool Build(bool useCache = false);
     bool RebuildArea(Vector3 min, Vector3 max);
     bool Nearest(Vector3 point, const float* halfExtents, dtPolyRef& ref, Vector3& nearest) const {
         const float center[3] = {point.x, point.y, point.z};
@@ -357,21 +450,159 @@ unsigned char* NavigationSystem::Impl::BuildTile(int tileX, int tileZ, int& size
     return data;
 }
 
-bool NavigationSystem::Impl::AddTile(int tileX, int tileZ) {
+bool NavigationSystem::Impl::AddTile(int tileX, int tileZ, std::string* keep) {
     int size = 0, count = 0;
     unsigned char* data = BuildTile(tileX, tileZ, size, count);
     if (!data) return false;
+    // Copied before Detour links it to its neighbours (which writes into the data).
+    const size_t keptBefore = keep ? keep->size() : 0;
+    if (keep) {
+        AppendInts(*keep, {tileX, tileZ, count, size});
+        keep->append(reinterpret_cast<const char*>(data), static_cast<size_t>(size));
+    }
     if (dtStatusFailed(mesh->addTile(data, size, DT_TILE_FREE_DATA, 0, nullptr))) {
         dtFree(data);
+        if (keep) keep->resize(keptBefore);
         return false;
     }
     tilePolygons[static_cast<size_t>(tileZ * tilesX + tileX)] = count;
     return true;
 }
 
-bool NavigationSystem::Impl::Build() {
+bool NavigationSystem::Impl::InitMesh() {
+    dtFreeNavMesh(mesh);
+    mesh = dtAllocNavMesh();
+    tilePolygons.assign(static_cast<size_t>(tilesX * tilesZ), 0);
+    return mesh && !dtStatusFailed(mesh->init(&meshParams));
+}
+
+std::array<uint64_t, 2> NavigationSystem::Impl::CacheKey() const {
+    Hasher h;
+    h.Word(CacheFormat);
+    h.Word(DT_NAVMESH_VERSION);
+    HashProgram(h);
+    for (float f : {settings.AgentRadius, settings.AgentHeight, settings.MaxClimb, settings.MaxSlope, settings.CellSize,
+                    settings.CellHeight})
+        h.Float(f);
+    const rcConfig c = TileConfig(0, 0);
+    for (int i : {c.width, c.height, c.tileSize, c.borderSize, c.walkableHeight, c.walkableClimb, c.walkableRadius,
+                  c.maxEdgeLen, c.minRegionArea, c.mergeRegionArea, c.maxVertsPerPoly})
+        h.Word(static_cast<uint64_t>(static_cast<int64_t>(i)));
+    for (float f : {c.cs, c.ch, c.walkableSlopeAngle, c.maxSimplificationError, c.detailSampleDist, c.detailSampleMaxError,
+                    c.bmin[0], c.bmin[1], c.bmin[2], c.bmax[0], c.bmax[1], c.bmax[2]})
+        h.Float(f);
+    h.Bytes(&meshParams, sizeof meshParams);
+    h.Word(static_cast<uint64_t>(tilesX) << 32 | static_cast<uint32_t>(tilesZ));
+    h.Word(static_cast<uint64_t>(groundTriangles));
+    h.Bytes(geometry.verts.data(), geometry.verts.size() * sizeof(float));
+    h.Bytes(geometry.tris.data(), geometry.tris.size() * sizeof(int));
+    h.Bytes(geometry.areas.data(), geometry.areas.size());
+    return h.Result();
+}
+
+std::filesystem::path NavigationSystem::Impl::CacheFile(const std::array<uint64_t, 2>& key) const {
+    char name[40];
+    std::snprintf(name, sizeof name, "%016llx%016llx", static_cast<unsigned long long>(key[0]),
+                  static_cast<unsigned long long>(key[1]));
+    return cacheDirectory / (std::string(name) + CacheExtension);
+}
+
+// Adds the cached tiles to the (freshly initialised) mesh. False when there is no usable file;
+// the mesh is then initialised again, empty.
+bool NavigationSystem::Impl::LoadCached(const std::array<uint64_t, 2>& key) {
+    const auto file = CacheFile(key);
+    std::error_code ec;
+    const uintmax_t fileSize = std::filesystem::file_size(file, ec);
+    if (ec) return false;  // not built yet
+    const auto damaged = [&](const char* why) {
+        Debug::LogWarning("navigation: the cached mesh '" + file.string() + "' is not usable (" + why + "); building it again");
+        InitMesh();
+        return false;
+    };
+    if (fileSize < sizeof(CacheHeader) || fileSize > MaxCacheFileBytes) return damaged("wrong size");
+    std::string bytes(static_cast<size_t>(fileSize), '\0');
+    std::ifstream in(file, std::ios::binary);
+    if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) return damaged("cannot be read");
+    CacheHeader header;
+    std::memcpy(&header, bytes.data(), sizeof header);
+    if (std::memcmp(header.magic, CacheMagic, sizeof CacheMagic) != 0) return damaged("not a mesh file");
+    if (header.key[0] != key[0] || header.key[1] != key[1]) return damaged("another arena's key");
+    Hasher check;
+    check.Bytes(bytes.data() + sizeof header, bytes.size() - sizeof header);
+    if (check.Result() != std::array<uint64_t, 2>{header.check[0], header.check[1]}) return damaged("damaged contents");
+    size_t at = sizeof header;
+    for (uint32_t t = 0; t < header.tiles; ++t) {
+        int32_t fields[4];
+        if (bytes.size() - at < sizeof fields) return damaged("cut short");
+        std::memcpy(fields, bytes.data() + at, sizeof fields);
+        at += sizeof fields;
+        const auto [x, z, count, size] = fields;
+        if (x < 0 || x >= tilesX || z < 0 || z >= tilesZ || count <= 0 || size <= 0 ||
+            static_cast<size_t>(size) > bytes.size() - at)
+            return damaged("a tile out of place");
+        auto* data = static_cast<unsigned char*>(dtAlloc(static_cast<size_t>(size), DT_ALLOC_PERM));
+        if (!data) return damaged("out of memory");
+        std::memcpy(data, bytes.data() + at, static_cast<size_t>(size));
+        at += static_cast<size_t>(size);
+        if (dtStatusFailed(mesh->addTile(data, size, DT_TILE_FREE_DATA, 0, nullptr))) {
+            dtFree(data);
+            return damaged("a tile Detour refuses");
+        }
+        tilePolygons[static_cast<size_t>(z * tilesX + x)] = count;
+    }
+    if (at != bytes.size()) return damaged("trailing bytes");
+    return true;
+}
+
+// Written aside and renamed into place, so a reader sees a whole file or none; no flush to
+// disk: a file cut short by a crash fails its check and is built again.
+void NavigationSystem::Impl::SaveCached(const std::array<uint64_t, 2>& key, const std::string& tiles,
+                                        uint32_t tileCount) const {
+    std::error_code ec;
+    std::filesystem::create_directories(cacheDirectory, ec);
+    const auto file = CacheFile(key);
+    CacheHeader header{};
+    std::memcpy(header.magic, CacheMagic, sizeof CacheMagic);
+    header.key[0] = key[0];
+    header.key[1] = key[1];
+    Hasher check;
+    check.Bytes(tiles.data(), tiles.size());
+    const auto sum = check.Result();
+    header.check[0] = sum[0];
+    header.check[1] = sum[1];
+    header.tiles = tileCount;
+    static std::atomic<unsigned> counter{0};
+    const auto aside = cacheDirectory / ("." + file.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
+                                         std::to_string(counter.fetch_add(1)));
+    {
+        std::ofstream out(aside, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(&header), sizeof header);
+        out.write(tiles.data(), static_cast<std::streamsize>(tiles.size()));
+        out.close();
+        if (!out) {
+            std::filesystem::remove(aside, ec);
+            Debug::Log("navigation: the mesh could not be cached in '" + cacheDirectory.string() + "'");
+            return;
+        }
+    }
+    std::filesystem::rename(aside, file, ec);
+    if (ec) {
+        std::filesystem::remove(aside, ec);
+        return;
+    }
+    // Keep the folder small: the oldest meshes beyond the limit go.
+    std::vector<std::pair<std::filesystem::file_time_type, std::filesystem::path>> kept;
+    for (const auto& entry : std::filesystem::directory_iterator(cacheDirectory, ec))
+        if (entry.path().extension() == CacheExtension) kept.emplace_back(entry.last_write_time(ec), entry.path());
+    if (kept.size() <= MaxCachedMeshes) return;
+    std::sort(kept.begin(), kept.end());
+    for (size_t i = 0; i + MaxCachedMeshes < kept.size(); ++i) std::filesystem::remove(kept[i].second, ec);
+}
+
+bool NavigationSystem::Impl::Build(bool useCache) {
     Clear();
     ++version;
+    fromCache = false;
     const auto started = std::chrono::steady_clock::now();
     const Stopwatch stopwatch{*this, started};
     if (!Gather()) return false;
@@ -389,19 +620,28 @@ bool NavigationSystem::Impl::Build() {
         Debug::LogWarning("navigation: the scene is too large for its cell size");
         return false;
     }
-    dtNavMeshParams params{};
-    std::copy(bmin, bmin + 3, params.orig);
-    params.tileWidth = params.tileHeight = tileWorld;
-    params.maxTiles = 1 << tileBits;
-    params.maxPolys = 1 << (22 - tileBits);
-    mesh = dtAllocNavMesh();
-    if (!mesh || dtStatusFailed(mesh->init(&params))) {
+    meshParams = {};
+    std::copy(bmin, bmin + 3, meshParams.orig);
+    meshParams.tileWidth = meshParams.tileHeight = tileWorld;
+    meshParams.maxTiles = 1 << tileBits;
+    meshParams.maxPolys = 1 << (22 - tileBits);
+    if (!InitMesh()) {
         Clear();
         return false;
     }
-    tilePolygons.assign(static_cast<size_t>(tilesX * tilesZ), 0);
-    for (int z = 0; z < tilesZ; ++z)
-        for (int x = 0; x < tilesX; ++x) AddTile(x, z);
+    const bool caching = useCache && !cacheDirectory.empty();
+    const std::array<uint64_t, 2> key = caching ? CacheKey() : std::array<uint64_t, 2>{};
+    if (caching && LoadCached(key)) {
+        fromCache = true;
+    } else {
+        // Tiles are added in the same order either way, so polygon references match.
+        std::string kept;
+        uint32_t keptTiles = 0;
+        for (int z = 0; z < tilesZ; ++z)
+            for (int x = 0; x < tilesX; ++x)
+                if (AddTile(x, z, caching ? &kept : nullptr)) ++keptTiles;
+        if (caching) SaveCached(key, kept, keptTiles);
+    }
     polygons = 0;
     for (int n : tilePolygons) polygons += static_cast<size_t>(n);
     if (polygons == 0) {
@@ -436,7 +676,7 @@ bool NavigationSystem::Impl::RebuildArea(Vector3 min, Vector3 max) {
         for (int x = x0; x <= x1; ++x) {
             mesh->removeTile(mesh->getTileRefAt(x, z, 0), nullptr, nullptr);
             tilePolygons[static_cast<size_t>(z * tilesX + x)] = 0;
-            AddTile(x, z);
+            AddTile(x, z, nullptr);
         }
     polygons = 0;
     for (int n : tilePolygons) polygons += static_cast<size_t>(n);
@@ -453,7 +693,17 @@ NavigationSystem::NavigationSystem(Runtime& runtime, NavigationSettings settings
 
 NavigationSystem::~NavigationSystem() = default;
 
-void NavigationSystem::SceneLoaded(Scene&) { Rebuild(); }
+void NavigationSystem::SceneLoaded(Scene&) {
+    impl->fullRebuildRequested = false;
+    impl->requestedAreas.clear();
+    impl->Build(true);
+}
+
+void NavigationSystem::SetCacheDirectory(std::filesystem::path directory) { impl->cacheDirectory = std::move(directory); }
+
+const std::filesystem::path& NavigationSystem::CacheDirectory() const { return impl->cacheDirectory; }
+
+bool NavigationSystem::LastBuildFromCache() const { return impl->fromCache; }
 
 bool NavigationSystem::Rebuild() {
     impl->fullRebuildRequested = false;

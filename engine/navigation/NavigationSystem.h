@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 
@@ -27,6 +28,11 @@ class Runtime;
 //
 // A path's end points are taken to the nearest point of the mesh within SnapDistance; a point
 // further off, or one the start cannot reach, has no path.
+//
+// With a cache folder, the mesh built when a scene loads is kept there under a key of
+// everything it is made from (the static geometry, the settings, the build parameters and this
+// program's own file), and the next load of the same arena takes it from there: a changed
+// arena, setting or program has another key and is built afresh, never served a stale mesh.
 class NavigationSystem final : public RuntimeSystem {
 public:
     // Settings from <data>/ProjectSettings/Navigation.json when there is one (DataError if bad).
@@ -37,6 +43,13 @@ public:
     NavigationSystem& operator=(const NavigationSystem&) = delete;
 
     void SceneLoaded(Scene& scene) override;
+
+    // Where meshes built at scene load are kept (created when first written); empty (the
+    // default) keeps none. A damaged or unreadable file there is ignored and rebuilt.
+    void SetCacheDirectory(std::filesystem::path directory);
+    const std::filesystem::path& CacheDirectory() const;
+    // Whether the last build was read from the cache folder rather than built.
+    bool LastBuildFromCache() const;
 
     // Builds the mesh from the colliders in play now; false when there is no walkable ground
     // (then every path query fails).

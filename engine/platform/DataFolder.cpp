@@ -97,6 +97,16 @@ std::filesystem::path DataFolder::Resolve(const std::filesystem::path& commandLi
     return std::filesystem::path(homeDir) / ".local" / "share" / "thicket";
 }
 
+std::filesystem::path DataFolder::ResolveCache() { return ResolveCache(std::getenv("XDG_CACHE_HOME"), std::getenv("HOME")); }
+
+std::filesystem::path DataFolder::ResolveCache(const char* xdgCacheHome, const char* home) {
+    if (xdgCacheHome && *xdgCacheHome && std::filesystem::path(xdgCacheHome).is_absolute())
+        return std::filesystem::path(xdgCacheHome) / "thicket";
+    std::string homeDir = home && *home ? std::string(home) : HomeFromPasswordDatabase();
+    if (homeDir.empty() || !std::filesystem::path(homeDir).is_absolute()) return {};
+    return std::filesystem::path(homeDir) / ".cache" / "thicket";
+}
+
 DataFolder::DataFolder(std::filesystem::path root) : root(std::move(root)) {}
 
 void DataFolder::EnsureCreated() const {

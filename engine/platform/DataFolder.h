@@ -27,6 +27,12 @@ public:
     static std::filesystem::path Resolve(const std::filesystem::path& commandLineDir, const char* xdgDataHome,
                                          const char* home);
 
+    // The folder for what the game can always make again (built navigation meshes):
+    // $XDG_CACHE_HOME/thicket when it is an absolute path, else ~/.cache/thicket; empty when
+    // there is no home folder either (then nothing is cached).
+    static std::filesystem::path ResolveCache();
+    static std::filesystem::path ResolveCache(const char* xdgCacheHome, const char* home);
+
     // Does not touch the disk: the folder is created by the first write.
     explicit DataFolder(std::filesystem::path root);
 

@@ -5,6 +5,7 @@
 #include "engine/input/InputSystem.h"
 #include "engine/navigation/NavigationSystem.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/platform/DataFolder.h"
 #include "engine/render/AnimationLibrary.h"
 #include "engine/ui/UiSystem.h"
 
@@ -13,7 +14,10 @@ namespace Development::Managers {
 void InstallGameSystems(Engine::Runtime& runtime, Engine::PlatformServicesOptions services) {
     Engine::PlatformServices::Install(runtime, std::move(services));
     runtime.AddSystem<Engine::PhysicsWorld>(runtime);
-    runtime.AddSystem<Engine::NavigationSystem>(runtime);
+    auto& navigation = runtime.AddSystem<Engine::NavigationSystem>(runtime);
+    // The arena's mesh is built once per program and arena, then read back at every load.
+    if (const auto cache = Engine::DataFolder::ResolveCache(); !cache.empty())
+        navigation.SetCacheDirectory(cache / "navigation");
     Engine::AnimationLibrary::Of(runtime);
     // Before any window: systems go newest first, and the window still talks to these as it closes.
     runtime.AddSystem<Engine::UiSystem>(runtime);

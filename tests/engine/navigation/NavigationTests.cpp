@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <iterator>
+#include <string>
 
 #include "engine/core/Exceptions.h"
 #include "engine/navigation/NavMeshAgent.h"
@@ -357,3 +359,119 @@ TEST(NavigationDataTest, ProjectSettingsAndBadFiles) {
 }
 
 }  // namespace
+
+// ---- The cache of meshes built at scene load ----
+
+namespace {
+
+std::vector<std::filesystem::path> CachedMeshes(const std::filesystem::path& folder) {
+    std::vector<std::filesystem::path> files;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(folder, ec))
+        if (e.path().extension() == ".navmesh") files.push_back(e.path());
+    return files;
+}
+
+// One load of the test arena, and what it plans.
+struct ArenaLoad {
+    bool fromCache = false;
+    size_t polygons = 0;
+    std::vector<std::vector<Vector3>> paths;
+};
+
+ArenaLoad LoadNavArena(const std::filesystem::path& cache) {
+    Testing::TestRuntime t{std::filesystem::path(THICKET_TEST_DATA_DIR) / "physics"};
+    NavigationSystem& nav = t.runtime.AddSystem<NavigationSystem>(t.runtime);
+    nav.SetCacheDirectory(cache);
+    t.runtime.LoadScene("NavArena");
+    t.Frames(1);
+    ArenaLoad load;
+    load.fromCache = nav.LastBuildFromCache();
+    load.polygons = nav.PolygonCount();
+    for (auto [from, to] : {std::pair{Vector3{-5, 0, 0}, Vector3{5, 0, 0}}, {Vector3{0, 0, -5}, Vector3{0, 0, 16}},
+                            {Vector3{4, 0, 4}, Vector3{-4, 0, -4}}})
+        load.paths.push_back(nav.FindPath(from, to).corners);
+    return load;
+}
+
+}  // namespace
+
+TEST(NavigationCacheTest, AnArenaLoadedAgainIsReadFromTheCacheAndPlansAsTheBuiltOne) {
+    Testing::TempDir cache;
+    const ArenaLoad built = LoadNavArena({});  // no cache at all
+    ASSERT_GT(built.polygons, 0u);
+    for (const auto& p : built.paths) ASSERT_FALSE(p.empty());
+    const ArenaLoad first = LoadNavArena(cache.Path() / "navigation");
+    EXPECT_FALSE(first.fromCache);
+    ASSERT_EQ(CachedMeshes(cache.Path() / "navigation").size(), 1u);
+    const ArenaLoad second = LoadNavArena(cache.Path() / "navigation");
+    EXPECT_TRUE(second.fromCache);
+    for (const ArenaLoad* load : {&first, &second}) {
+        EXPECT_EQ(load->polygons, built.polygons);
+        EXPECT_EQ(load->paths, built.paths);  // the very same corners
+    }
+    EXPECT_EQ(CachedMeshes(cache.Path() / "navigation").size(), 1u);
+}
+
+TEST(NavigationCacheTest, ADamagedCacheFileIsSaidAndBuiltAgain) {
+    Testing::TempDir cache;
+    const ArenaLoad built = LoadNavArena(cache.Path());
+    const auto files = CachedMeshes(cache.Path());
+    ASSERT_EQ(files.size(), 1u);
+    const auto file = files.front();
+    std::string whole;
+    {
+        std::ifstream in(file, std::ios::binary);
+        whole.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    ASSERT_GT(whole.size(), 1000u);
+    struct Damage {
+        const char* what;
+        std::string bytes;
+    };
+    std::string flipped = whole;
+    flipped[flipped.size() / 2] = static_cast<char>(flipped[flipped.size() / 2] ^ 0x40);
+    std::string otherMagic = whole;
+    otherMagic[0] = 'X';
+    for (const Damage& d : {Damage{"a byte changed", flipped}, Damage{"cut in half", whole.substr(0, whole.size() / 2)},
+                            Damage{"only the header", whole.substr(0, 48)}, Damage{"empty", ""},
+                            Damage{"not a mesh file", otherMagic}, Damage{"a byte more", whole + "x"}}) {
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << d.bytes;
+        Testing::LogCapture log;
+        const ArenaLoad again = LoadNavArena(cache.Path());
+        EXPECT_FALSE(again.fromCache) << d.what;
+        EXPECT_TRUE(log.Contains("is not usable")) << d.what;
+        EXPECT_EQ(again.paths, built.paths) << d.what;
+        // Written whole again, and read back next time.
+        EXPECT_TRUE(LoadNavArena(cache.Path()).fromCache) << d.what;
+    }
+}
+
+TEST_F(NavigationTest, AChangedArenaIsBuiltAfreshAndGameplayRebuildsCacheNothing) {
+    Testing::TempDir cache;
+    nav.SetCacheDirectory(cache.Path());
+    Floor();
+    BoxCollider& wall = Box("wall", {0, 1, 0}, {1, 2, 20});
+    nav.SceneLoaded(runtime.ActiveScene());
+    EXPECT_FALSE(nav.LastBuildFromCache());
+    const Vector3 from{-8, 0, 0}, to{8, 0, 0};
+    const float around = nav.FindPath(from, to).Length();
+    nav.SceneLoaded(runtime.ActiveScene());
+    EXPECT_TRUE(nav.LastBuildFromCache());
+    EXPECT_FLOAT_EQ(nav.FindPath(from, to).Length(), around);
+
+    // The wall moved: another arena, never the old mesh.
+    wall.Host().SetPosition({0, 1, 8});
+    nav.SceneLoaded(runtime.ActiveScene());
+    EXPECT_FALSE(nav.LastBuildFromCache());
+    EXPECT_LT(nav.FindPath(from, to).Length(), around - 1.0f);
+    EXPECT_EQ(CachedMeshes(cache.Path()).size(), 2u);
+
+    // Changes during play (a prop broken) are not kept.
+    runtime.Destroy(wall.Host());
+    nav.RequestRebuild();
+    t.Frames(1);
+    ASSERT_TRUE(nav.Rebuild());
+    EXPECT_FALSE(nav.LastBuildFromCache());
+    EXPECT_EQ(CachedMeshes(cache.Path()).size(), 2u);
+}

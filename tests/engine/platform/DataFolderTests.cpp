@@ -31,6 +31,22 @@ TEST(DataFolder, ResolvesCommandLineThenXdgThenHome) {
             << c.commandLine << " | " << (c.xdg ? c.xdg : "(unset)");
 }
 
+TEST(DataFolder, TheCacheFolderIsXdgCacheHomeThenHome) {
+    struct Case {
+        const char* xdg;
+        const char* home;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"/xdg-cache", "/home/p", "/xdg-cache/thicket"},
+        {nullptr, "/home/p", "/home/p/.cache/thicket"},
+        {"", "/home/p", "/home/p/.cache/thicket"},
+        {"cache", "/home/p", "/home/p/.cache/thicket"},  // relative: ignored
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DataFolder::ResolveCache(c.xdg, c.home), std::filesystem::path(c.expected)) << (c.xdg ? c.xdg : "(unset)");
+}
+
 TEST(DataFolder, IsCreatedOnFirstWriteAndReadsBackWhatWasWritten) {
     Testing::TempDir dir;
     const DataFolder folder(dir.Path() / "a" / "b");
