@@ -445,6 +445,7 @@ void Runtime::CompactLists() {
 // ---- Searches ----
 
 SceneObject* Runtime::Find(std::string_view nameOrPath) const {
+    ++sceneSearches;
     const size_t slash = nameOrPath.find('/');
     if (slash != std::string_view::npos) {
         const std::string_view rootName = nameOrPath.substr(0, slash);
@@ -461,12 +462,14 @@ SceneObject* Runtime::Find(std::string_view nameOrPath) const {
 }
 
 SceneObject* Runtime::FindWithTag(std::string_view tag) const {
+    ++sceneSearches;
     for (SceneObject* o : liveObjects)
         if (!o->dead && !o->destroyPending && o->activeInHierarchy && o->CompareTag(tag)) return o;
     return nullptr;
 }
 
 std::vector<SceneObject*> Runtime::FindObjectsWithTag(std::string_view tag) const {
+    ++sceneSearches;
     std::vector<SceneObject*> result;
     for (SceneObject* o : liveObjects)
         if (!o->dead && !o->destroyPending && o->activeInHierarchy && o->CompareTag(tag)) result.push_back(o);

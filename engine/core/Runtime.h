@@ -154,6 +154,9 @@ public:
     // ---- Diagnostics ----
     size_t LiveObjectCount() const;
     size_t LiveComponentCount() const;
+    // Whole-scene searches made so far (every Find... above), so tests can hold a frame path
+    // to cached references.
+    uint64_t SceneSearchCount() const { return sceneSearches; }
 
     // ---- Used by SceneObject and Component ----
     void ComponentAdded(Component& component);
@@ -221,6 +224,7 @@ private:
     std::vector<Component*> treeScratch;
     std::vector<std::pair<double, Ref<SceneObject>>> timedDestroys;
     bool listsNeedCompaction = false;
+    mutable uint64_t sceneSearches = 0;
 
     std::vector<void*> systemInterfaces;                    // indexed by SystemIndex of the interface
     std::vector<std::unique_ptr<RuntimeSystem>> systems;  // indexed by SystemIndex
@@ -238,6 +242,7 @@ private:
 
 template <class T>
 T* Runtime::FindObjectOfType(bool includeInactive) const {
+    ++sceneSearches;
     for (Component* c : liveComponents) {
         if (!c || c->destroyPending) continue;
         if (!includeInactive && !c->host->ActiveInHierarchy()) continue;
@@ -248,6 +253,7 @@ T* Runtime::FindObjectOfType(bool includeInactive) const {
 
 template <class T>
 std::vector<T*> Runtime::FindObjectsOfType(bool includeInactive) const {
+    ++sceneSearches;
     std::vector<T*> result;
     for (Component* c : liveComponents) {
         if (!c || c->destroyPending) continue;

@@ -112,16 +112,7 @@ void BotController::UseInput(Development::Character::MockPlayerController* holde
     inputOwner = Engine::Ref<Engine::Object>(const_cast<Engine::Object*>(owner));
 }
 
-IZoneManager* BotController::FindZoneManager() {
-    // A zone that comes after the bot is looked for again, but once a frame at most: the search
-    // goes through the whole scene, and a Battle Royale search asks for it once per pickup.
-    const uint64_t frame = GetRuntime().GetTime().FrameCount();
-    if (!zoneManager && zoneSearchFrame != frame) {
-        zoneSearchFrame = frame;
-        zoneManager = ZoneHandle(GetRuntime().FindObjectOfType<IZoneManager>());
-    }
-    return zoneManager.Get();
-}
+void BotController::ZoneManagerAppeared(IZoneManager& zone) { zoneManager = ZoneHandle(&zone); }
 
 Engine::SceneObject* BotController::GetTarget() const {
     if (const auto* gems = movingState.As<FindScoreGemState>()) return gems->SelectedGemObject();

@@ -70,9 +70,11 @@ public:
     Development::Character::MockPlayerController* PlayerController() const;
     Development::Character::ShootController* ShootController() const { return shootController.Get(); }
     Development::Managers::PickupManager* PickupManager() const { return pickupManager.Get(); }
+    // The world's zone manager: found when the bot is created, or handed over by a zone manager
+    // that comes later (Battle Royale creates it at the room's first frame); never searched for
+    // in a frame. Null in Deathmatch.
     IZoneManager* ZoneManager() const { return zoneManager.Get(); }
-    // Looks for the scene's zone manager when none is held (Battle Royale creates it later).
-    IZoneManager* FindZoneManager();
+    void ZoneManagerAppeared(IZoneManager& zone);
 
     // Drives another input holder than the movement controller's (the player's autoplay): valid
     // while `owner` lives.
@@ -127,7 +129,6 @@ private:
     Engine::Ref<Development::Character::ShootController> shootController;
     Engine::Ref<Development::Managers::PickupManager> pickupManager;
     Engine::Ref<IZoneManager> zoneManager;
-    uint64_t zoneSearchFrame = UINT64_MAX;  // the frame of the last search that found no zone
     bool destinationSet = false;
     Engine::Vector3 requestedDestination;
     Lane lane;

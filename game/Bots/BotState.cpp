@@ -209,7 +209,7 @@ Engine::SceneObject* BotState::FindClosestHeal() {
         const Pickups::AidKit* kit = ref.Get();
         if (!kit || kit->IsUsed()) continue;  // picked up or expired
         if (battleRoyale)
-            if (const IZoneManager* zone = controller->FindZoneManager(); zone && !zone->ObjectInCurrentZone(kit->Host()))
+            if (const IZoneManager* zone = controller->ZoneManager(); zone && !zone->ObjectInCurrentZone(kit->Host()))
                 continue;
         const float d = Engine::Vector3::Distance(position, kit->Host().Position());
         if (d < best && d <= enemySearchRadius) {
@@ -239,7 +239,7 @@ Pickups::ScoreGemPickup* BotState::ClosestFreeGem(bool withZone) {
         if (!gem || !gem->IsActive) continue;
         const Engine::SceneObject* object = &gem->Host();
         if (battleRoyale)
-            if (const IZoneManager* zone = controller->FindZoneManager(); zone && !zone->ObjectInCurrentZone(*object))
+            if (const IZoneManager* zone = controller->ZoneManager(); zone && !zone->ObjectInCurrentZone(*object))
                 continue;
         const float d = Engine::Vector3::Distance(position, object->Position());
         if (std::find(taken.begin(), taken.end(), object) != taken.end()) continue;  // another bot's

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Bots/BotController.h"
 #include "Environment/Zone.h"
 #include "Events/EventManager.h"
 #include "engine/core/Log.h"
@@ -20,6 +21,10 @@ void ZoneManager::VisitFields(Engine::FieldVisitor& v) {
 
 // Cloned by the room at its first frame, it hears the match start one frame later.
 void ZoneManager::Awake() { EventManager::OnMatchStarted.AddListener({this, &ZoneManager::OnMatchStarted}); }
+
+void ZoneManager::OnEnable() {
+    for (Bots::BotController* bot : GetRuntime().FindObjectsOfType<Bots::BotController>(true)) bot->ZoneManagerAppeared(*this);
+}
 
 void ZoneManager::OnDestroy() { EventManager::OnMatchStarted.RemoveListener({this, &ZoneManager::OnMatchStarted}); }
 

@@ -74,6 +74,9 @@ public:
 
     void VisitFields(Engine::FieldVisitor& v) override;
     void Awake() override;
+    // Hands itself to every bot of its world, so that none has to search for a zone that
+    // comes after it (a bot made later finds it when it is created).
+    void OnEnable() override;
     void OnDestroy() override;
 
 private:
