@@ -29,9 +29,9 @@ void Room::Update() {
     for (const auto& ref : roomManager->Characters) {
         Character::Character* c = ref.Get();
         if (!c || c->IsDead) continue;
-        auto it = CharactersLifetime.find(c);
+        auto it = CharactersLifetime.find(c->InstanceId());
         if (it == CharactersLifetime.end())
-            CharactersLifetime.emplace(c, 0.0f);
+            CharactersLifetime.emplace(c->InstanceId(), 0.0f);
         else
             it->second += dt;
     }
@@ -44,7 +44,8 @@ void Room::SetCharactersState(bool state) {
 }
 
 float Room::LifetimeOf(const Character::Character* character) const {
-    const auto it = CharactersLifetime.find(const_cast<Character::Character*>(character));
+    if (!character) return 0.0f;
+    const auto it = CharactersLifetime.find(character->InstanceId());
     return it == CharactersLifetime.end() ? 0.0f : it->second;
 }
 

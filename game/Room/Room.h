@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <unordered_map>
 
 #include "Room/RoomMode.h"
@@ -17,8 +18,10 @@ class RoomManager;
 class Room : public Engine::Component {
 public:
     Development::Room::RoomMode RoomMode = Development::Room::RoomMode::Any;
-    // Seconds alive in this match; dead characters keep their value until they respawn.
-    std::unordered_map<Character::Character*, float> CharactersLifetime;
+    // Seconds alive in this match, by the character's InstanceId (never reused, unlike its
+    // address: a character made where a gone one lived starts from 0); dead characters keep their
+    // value until they respawn.
+    std::unordered_map<uint64_t, float> CharactersLifetime;
     bool IsMatchFinished = false;
 
     virtual void StartMatch() = 0;

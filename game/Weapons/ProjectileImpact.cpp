@@ -8,50 +8,38 @@ namespace {
 constexpr const char* MenuSceneName = "MenuScene";
 }
 
-std::map<std::string, std::unique_ptr<ProjectileImpact::EffectPool>>& ProjectileImpact::ImpactsPools() {
-    static std::map<std::string, std::unique_ptr<EffectPool>> pools;
+std::map<std::string, Engine::Ref<ImpactPool>, std::less<>>& ProjectileImpact::ImpactsPools() {
+    static std::map<std::string, Engine::Ref<ImpactPool>, std::less<>> pools;
     return pools;
 }
 
-void ProjectileImpact::ClearPools() { ImpactsPools().clear(); }
-
-// Placed before it is switched on: an effect that starts when enabled (a particle burst) starts
-// where it is shown, not where it was last used.
-Engine::SceneObject* ProjectileImpact::EffectPool::Take(Engine::Vector3 position, Engine::Quaternion rotation) {
-    for (auto& e : effects)
-        if (e && !e->ActiveInHierarchy()) {
-            e->SetPosition(position);
-            e->SetRotation(rotation);
-            e->SetActive(true);
-            return e.Get();
-        }
-    return nullptr;
+void ProjectileImpact::PoolGone(const ImpactPool& pool) {
+    auto& pools = ImpactsPools();
+    if (auto it = pools.find(pool.Host().Name()); it != pools.end() && (!it->second || it->second.Get() == &pool))
+        pools.erase(it);
 }
 
-ProjectileImpact::EffectPool* ProjectileImpact::GetOrAddPool(Engine::Runtime& runtime, const Engine::SceneObject& prefab) {
+ImpactPool* ProjectileImpact::GetOrAddPool(Engine::Runtime& runtime, const Engine::SceneObject& prefab) {
     const std::string name = prefab.Name() + "ImpactPool";
     auto& pools = ImpactsPools();
-    if (auto it = pools.find(name); it != pools.end() && it->second->parent) return it->second.get();
-    auto created = std::make_unique<EffectPool>();
+    // A live pool is in a scene of some world; only one of this world is of use here.
+    if (auto it = pools.find(name); it != pools.end() && it->second && &it->second->GetRuntime() == &runtime)
+        return it->second.Get();
     Engine::SceneObject* parent = runtime.Find(name);
-    if (!parent) parent = &runtime.CreateObject(name);
-    created->parent = Engine::Ref<Engine::SceneObject>(parent);
-    created->effects.reserve(PoolSize);
-    for (int i = 0; i < PoolSize; ++i) {
-        Engine::SceneObject& effect = runtime.Instantiate(prefab, Engine::Vector3::Zero(), Engine::Quaternion::Identity());
-        effect.SetParent(parent);
-        effect.SetActive(false);
-        created->effects.emplace_back(&effect);
+    ImpactPool* found = parent ? parent->GetComponent<ImpactPool>() : nullptr;
+    if (!found) {
+        if (!parent) parent = &runtime.CreateObject(name);
+        found = parent->AddComponent<ImpactPool>();
+        found->Fill(prefab, PoolSize);
     }
-    EffectPool* raw = created.get();
-    pools[name] = std::move(created);
-    return raw;
+    pools[name] = Engine::Ref<ImpactPool>(found);
+    return found;
 }
 
 void ProjectileImpact::Awake() {
     projectile = Engine::Ref<Projectile>(Host().GetComponent<Projectile>());
     if (GetRuntime().ActiveScene().Name() == MenuSceneName || !ImpactPrefab) return;
-    pool = GetOrAddPool(GetRuntime(), *ImpactPrefab);
+    pool = Engine::Ref<ImpactPool>(GetOrAddPool(GetRuntime(), *ImpactPrefab));
 }
 
 void ProjectileImpact::Start() {
@@ -63,8 +51,8 @@ void ProjectileImpact::OnDestroy() {
 }
 
 void ProjectileImpact::Impact(Engine::SceneObject*, const ProjectileContact& contact) {
-    if (!pool || !pool->parent) return;
-    pool->Take(contact.point, Engine::Quaternion::FromToRotation(Engine::Vector3::Forward(), contact.normal));
+    if (ImpactPool* effects = pool.Get())
+        effects->Take(contact.point, Engine::Quaternion::FromToRotation(Engine::Vector3::Forward(), contact.normal));
 }
 
 THICKET_COMPONENT(ProjectileImpact)

@@ -1,15 +1,15 @@
 #pragma once
 #include <map>
-#include <memory>
 #include <string>
 
+#include "Weapons/ImpactPool.h"
 #include "Weapons/Pool.h"
 #include "Weapons/Projectile.h"
 
 namespace Development::Weapons {
 
 // Shows a pooled impact effect where its projectile hits. All projectiles with the same effect
-// in one scene share one pool of 100 effects.
+// in one scene share one pool of 100 effects, which belongs to that scene.
 class ProjectileImpact : public Engine::Component {
 public:
     static constexpr int PoolSize = 100;
@@ -23,22 +23,18 @@ public:
     void Start() override;
     void OnDestroy() override;
 
-    // Forgets every pool; called when a scene loads (the pools went with the old scene).
-    static void ClearPools();
+    // A pool that goes (with its scene) is forgotten.
+    static void PoolGone(const ImpactPool& pool);
 
 private:
-    // A pool of effect objects (any object: the effect needs no component of its own).
-    struct EffectPool {
-        Engine::Ref<Engine::SceneObject> parent;
-        std::vector<Engine::Ref<Engine::SceneObject>> effects;
-        // The first free effect, placed and switched on; none when all are in use.
-        Engine::SceneObject* Take(Engine::Vector3 position, Engine::Quaternion rotation);
-    };
-    static EffectPool* GetOrAddPool(Engine::Runtime& runtime, const Engine::SceneObject& prefab);
-    static std::map<std::string, std::unique_ptr<EffectPool>>& ImpactsPools();
+    static ImpactPool* GetOrAddPool(Engine::Runtime& runtime, const Engine::SceneObject& prefab);
+    // The pool made last for each effect, by the pool object's name: a shortcut only, so that a
+    // projectile need not search the scene. An entry of another world, or of a scene that has
+    // gone, is not used.
+    static std::map<std::string, Engine::Ref<ImpactPool>, std::less<>>& ImpactsPools();
 
     Engine::Ref<Projectile> projectile;
-    EffectPool* pool = nullptr;
+    Engine::Ref<ImpactPool> pool;
 };
 
 }  // namespace Development::Weapons

@@ -1,6 +1,5 @@
 #include "ContentFixture.h"
 
-#include "Weapons/ProjectileImpact.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/Rigidbody.h"
@@ -8,14 +7,12 @@
 namespace Testing {
 
 ContentWorld::ContentWorld() {
-    // Impact pools belong to a scene; a new runtime starts without any.
-    Development::Weapons::ProjectileImpact::ClearPools();
     world = &t.runtime.AddSystem<Engine::PhysicsWorld>(t.runtime);
     t.runtime.Instantiate(t.runtime.Resources().RequireTemplate("Balance\\Repositories"));
     t.Frames(1);
 }
 
-ContentWorld::~ContentWorld() { Development::Weapons::ProjectileImpact::ClearPools(); }
+ContentWorld::~ContentWorld() = default;
 
 Engine::SceneObject& ContentWorld::Body(const std::string& name, Engine::Vector3 position, bool withCollider) {
     Engine::SceneObject& o = t.runtime.CreateObject(name);

@@ -321,7 +321,7 @@ protected:
         profile->SetSoftCoins(900);
         Fighter* player = Enlist("Player", true, 0);
         player->PlayerInfo->Kills = 3;
-        room->CharactersLifetime[player] = 20.4f;  // 3 kills at level 1 and 20 s: 200 coins
+        room->CharactersLifetime[player->InstanceId()] = 20.4f;  // 3 kills at level 1 and 20 s: 200 coins
         profile->IncreaseCoins(Settings::CoinType::Soft, 200);
         profile->IncreaseExp(50);
         storedTotal = 450;

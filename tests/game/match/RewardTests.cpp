@@ -79,7 +79,7 @@ protected:
         f->PlayerInfo->Kills = kills;
         f->Score->AddScore(score);
         rooms->Characters.emplace_back(f);
-        room->CharactersLifetime[f] = lifetime;
+        room->CharactersLifetime[f->InstanceId()] = lifetime;
         return f;
     }
     Settings::PlayerProfile* profile = nullptr;
@@ -122,7 +122,7 @@ TEST_F(RewardPaymentTest, ASecondRewardManagerStandsDownAndEachLeavingPaysOnce) 
     Engine::SceneObject& second = rt().CreateObject("Second rewards");
     second.AddComponent<RewardManager>();
     Frames(1);
-    room->CharactersLifetime[player] = 12.5f;  // counts as 12
+    room->CharactersLifetime[player->InstanceId()] = 12.5f;  // counts as 12
     EXPECT_EQ(RewardManager::Instance(), rewards);
     EXPECT_EQ(rt().Find("Second rewards"), nullptr);
     Events::EventManager::OnMatchLeft.Invoke(room);

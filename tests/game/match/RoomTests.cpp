@@ -1,5 +1,7 @@
 // Spawning, respawning and the two match modes.
 #include <algorithm>
+#include <cstddef>
+#include <new>
 #include <set>
 #include <string>
 #include <vector>
@@ -286,6 +288,42 @@ TEST_F(RespawnTest, LifetimesStopWhileDeadContinueAfterARespawnAndKeepCountingAf
     Frames(60);
     EXPECT_FALSE(player->Host().ActiveSelf());
     EXPECT_NEAR(room->LifetimeOf(player), atFinish + 1.0f, 1e-3f) << "switched off is not dead";
+}
+
+// A character that is always made in the same place, as an allocator that hands a freed block
+// straight back would make it.
+class SameSlotCharacter : public Fighter {
+public:
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p) noexcept;
+};
+alignas(SameSlotCharacter) unsigned char sameSlot[sizeof(SameSlotCharacter)];
+bool sameSlotTaken = false;
+void* SameSlotCharacter::operator new(std::size_t size) {
+    if (sameSlotTaken || size > sizeof(sameSlot)) throw std::bad_alloc();
+    sameSlotTaken = true;
+    return sameSlot;
+}
+void SameSlotCharacter::operator delete(void*) noexcept { sameSlotTaken = false; }
+
+TEST_F(RespawnTest, ACharacterMadeWhereAGoneOneLivedCountsItsOwnLifetime) {
+    auto* room = rt().CreateObject("Room").AddComponent<Room::DeathmatchRoom>();
+    Enlist("player", {0, 0, 30}, true);
+    Engine::SceneObject& first = rt().CreateObject("First");
+    Fighter* gone = first.AddComponent<SameSlotCharacter>();
+    rooms->Characters.emplace_back(gone);
+    Frames(61);
+    ASSERT_NEAR(room->LifetimeOf(gone), 1.0f, 1e-3f);
+    rt().Destroy(first);
+    Frames(1);
+    Engine::SceneObject& second = rt().CreateObject("Second");
+    Fighter* fresh = second.AddComponent<SameSlotCharacter>();
+    ASSERT_EQ(static_cast<void*>(fresh), static_cast<void*>(gone)) << "made in the place the gone one was freed from";
+    rooms->Characters.emplace_back(fresh);
+    Frames(1);
+    EXPECT_EQ(room->LifetimeOf(fresh), 0.0f) << "its first frame only makes its entry";
+    Frames(30);
+    EXPECT_NEAR(room->LifetimeOf(fresh), 0.5f, 1e-3f);
 }
 
 // ---- The rooms ----
