@@ -10,14 +10,16 @@ struct AdPlacements {
     static constexpr const char* DoubleReward = "get_x2_reward";  // the match reward doubled
     static constexpr const char* MenuSoftCoins = "main_menu_soft";
     static constexpr const char* MenuHardCoins = "main_menu_hard";
+    static constexpr const char* ShopSoftCoins = "shop_soft";  // the coins panels of the shops
+    static constexpr const char* ShopHardCoins = "shop_hard";
 
     // What the player gets for watching, in words, for the waiting panel; empty for a placement
     // the game does not know.
     static std::string_view Purpose(std::string_view placement) {
         if (placement == Respawn) return "Продолжить бой";
         if (placement == DoubleReward) return "Удвоить награду";
-        if (placement == MenuSoftCoins) return "Монеты за просмотр";
-        if (placement == MenuHardCoins) return "Кристаллы за просмотр";
+        if (placement == MenuSoftCoins || placement == ShopSoftCoins) return "Монеты за просмотр";
+        if (placement == MenuHardCoins || placement == ShopHardCoins) return "Кристаллы за просмотр";
         return {};
     }
 };

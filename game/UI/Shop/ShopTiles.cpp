@@ -93,7 +93,12 @@ Engine::Button* ShopTile::GetButton() const { return Host().GetComponent<Engine:
 
 void ShopTile::SetBuyState() {
     if (NameText) NameText->SetText(ItemName());
-    const bool owned = HasItem() && IsBought();
+    if (!HasItem()) {
+        // Nothing of that name in the catalogue: no price, no level, no badge; the image stays.
+        for (const auto* badge : {&OwnedBadge, &EquippedBadge, &LockPanel, &PricePanel}) Show(*badge, false);
+        return;
+    }
+    const bool owned = IsBought();
     const ShopPrices prices = Prices();
     const bool levelEnough = IsLevelEnough();
     Show(OwnedBadge, owned && !IsEquipped());
@@ -114,7 +119,9 @@ void ConfiguratorCharacter::VisitFields(Engine::FieldVisitor& v) {
 }
 
 Character::Character* ConfiguratorCharacter::GetCharacter() {
-    if (!character) character = Engine::Ref<Character::Character>(TemplateNamed<Character::Character>(GetRuntime(), "Characters", CharacterName));
+    // Looked up again when the tile was pointed at another name.
+    if (!character || character->Name != CharacterName)
+        character = Engine::Ref<Character::Character>(TemplateNamed<Character::Character>(GetRuntime(), "Characters", CharacterName));
     return character.Get();
 }
 
@@ -152,7 +159,8 @@ void ConfiguratorWeapon::VisitFields(Engine::FieldVisitor& v) {
 }
 
 Weapons::Weapon* ConfiguratorWeapon::GetWeapon() {
-    if (!weapon) weapon = Engine::Ref<Weapons::Weapon>(TemplateNamed<Weapons::Weapon>(GetRuntime(), "Weapons", WeaponName));
+    if (!weapon || weapon->Name != WeaponName)
+        weapon = Engine::Ref<Weapons::Weapon>(TemplateNamed<Weapons::Weapon>(GetRuntime(), "Weapons", WeaponName));
     return weapon.Get();
 }
 

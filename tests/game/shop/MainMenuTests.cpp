@@ -132,6 +132,15 @@ TEST(MainMenu, BalancesAndCountersShowOnTheStartScreenAndFollowTheProfile) {
     ASSERT_TRUE(menu->WeaponCountText && menu->CharacterCountText);
     EXPECT_EQ(menu->WeaponCountText->GetText(), "1/" + std::to_string(menu->CountOfWeapons));
     EXPECT_EQ(menu->CharacterCountText->GetText(), "2/" + std::to_string(menu->CountOfCharacters));
+
+    // The level in the profile card follows the stored experience.
+    auto* level = w.rt().Find("Menu/StartWindow/Profile/Level/Label");
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(level->GetComponent<Engine::Text>()->GetText(), "LEVEL 1");
+    int exp = 0;
+    while (Settings::PlayerProfile::GetLevelByExp(exp) < 3) ++exp;
+    profile->IncreaseExp(exp);
+    EXPECT_EQ(level->GetComponent<Engine::Text>()->GetText(), "LEVEL 3");
 }
 
 TEST(MainMenu, TheQuestPanelShowsTheDaysQuestsOnTheFirstMenuWithProgressCut) {

@@ -127,3 +127,32 @@ TEST(ShopScreens, MariaChosenInTheShopIsWhatTheMenuShowsOnceBack) {
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->CharacterCountText->GetText(), "3/8");
 }
+
+// A tile naming a weapon the catalogue does not have: no price of 0 and no level, no badge; a
+// click on it changes nothing, and nothing here throws.
+TEST(ShopScreens, ATileWithoutAnItemShowsNoPriceAndAClickOnItChangesNothing) {
+    Testing::AdsWorld w;
+    WindowNamed(w, "WeaponShopWindow").SetActive(true);
+    w.Frames(2);
+    auto& typer = TileNamed<UI::ConfiguratorWeapon>(w, "WeaponShopWindow", "Typer");
+    auto& buy = BuyPanelOf(w, "WeaponShopWindow");
+    ASSERT_TRUE(typer.PricePanel->ActiveSelf() || typer.LockPanel->ActiveSelf()) << "not owned: priced or locked";
+    const float alpha = typer.ItemImage->Color.a;
+    typer.WeaponName = "No Such Gun";
+    typer.SetBuyState();
+    EXPECT_FALSE(typer.HasItem());
+    EXPECT_FALSE(typer.PricePanel->ActiveSelf());
+    EXPECT_FALSE(typer.LockPanel->ActiveSelf());
+    EXPECT_FALSE(typer.OwnedBadge->ActiveSelf());
+    EXPECT_FALSE(typer.EquippedBadge->ActiveSelf());
+    EXPECT_FLOAT_EQ(typer.ItemImage->Color.a, alpha) << "the image stays as it was";
+    UI::ShopTile* before = buy.SelectedItem();
+    typer.GetButton()->Click();
+    w.Frames(1);
+    EXPECT_EQ(buy.SelectedItem(), before);
+    EXPECT_EQ(Managers::GameManager::Instance()->WeaponRepository().GetSelectedWeapon()->Name, "Big Boy");
+    auto* profile = w.rt().FindObjectOfType<Settings::PlayerProfile>();
+    const int soft = profile->SoftCoins();
+    EXPECT_EQ(typer.Buy(Settings::CoinType::Soft), UI::PurchaseResult::NoItem);
+    EXPECT_EQ(profile->SoftCoins(), soft);
+}

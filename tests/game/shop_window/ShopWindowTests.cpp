@@ -118,6 +118,28 @@ struct WindowedGame {
             Frames(1);
         }
     }
+    // Wheel steps over the middle of a widget (negative: toward the player).
+    void Wheel(const std::string& path, int steps) {
+        Engine::SceneObject* target = runtime.Find(path);
+        ASSERT_NE(target, nullptr) << path;
+        const Engine::Rect r = target->GetComponent<Engine::RectTransform>()->ScreenRect();
+        SDL_Event motion{};
+        motion.type = SDL_MOUSEMOTION;
+        motion.motion.x = static_cast<int>(r.x + r.width * 0.5f);
+        motion.motion.y = static_cast<int>(r.y + r.height * 0.5f);
+        Push(motion);
+        Frames(1);
+        for (int i = 0; i < std::abs(steps); ++i) {
+            SDL_Event e{};
+            e.type = SDL_MOUSEWHEEL;
+            e.wheel.y = steps < 0 ? -1 : 1;
+            e.wheel.preciseY = static_cast<float>(e.wheel.y);
+            e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+            Push(e);
+            Frames(1);
+        }
+        Frames(30);  // a scroll view may ease toward where the wheel sent it
+    }
     void Press(SDL_Keycode key) {
         for (const Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
             SDL_Event e{};
@@ -166,6 +188,16 @@ TEST(ShopWindow, AWeaponBoughtWithSoftCoinsByMouseIsChosenByMouseAndByKeysAndARe
         EXPECT_EQ(game.SelectedWeapon(), "Big Boy");
         auto* buy = game.runtime.FindObjectOfType<UI::BuyPanel>();
         ASSERT_NE(buy, nullptr);
+
+        // The row is wider than the screen: the wheel over it shows the tiles to the right, and
+        // back.
+        auto* content = game.runtime.Find(Tiles + "Big Boy")->Parent()->GetComponent<Engine::RectTransform>();
+        ASSERT_NE(content, nullptr);
+        const float start = content->AnchoredPosition.x;
+        game.Wheel(Shop + "/Row", -3);
+        EXPECT_LT(content->AnchoredPosition.x, start) << "toward the player: further right";
+        game.Wheel(Shop + "/Row", 3);
+        EXPECT_FLOAT_EQ(content->AnchoredPosition.x, start);
 
         // Wesson, not owned: offered for 600 soft coins, not chosen.
         game.Click(Tiles + "Wesson");
