@@ -122,6 +122,7 @@ WorldImpl::WorldImpl(Runtime& rt)
     queryObject.setCollisionShape(&queryShape);
     touching.reserve(256);
     scanned.reserve(256);
+    swept.reserve(64);
     events.reserve(128);
     pending.reserve(64);
     flatWalls.reserve(64);
@@ -329,11 +330,11 @@ btTransform WorldImpl::BodyTransform(const Body& body, Vector3 position, Quatern
 void WorldImpl::ApplyRigidbodySettings(Body& body) {
     btRigidBody& o = *body.object;
     Rigidbody* rb = body.rigidbody;
-    if (body.kind != BodyKind::Dynamic || !rb) {
-        o.setCcdMotionThreshold(0);
-        o.setCcdSweptSphereRadius(0);
-        return;
-    }
+    // Bullet's own continuous detection stays off: StopFastBodies sweeps the paths.
+    o.setCcdMotionThreshold(0);
+    o.setCcdSweptSphereRadius(0);
+    body.sweptPath = 0;
+    if (body.kind != BodyKind::Dynamic || !rb) return;
     const float mass = rb->Mass() > 0 ? rb->Mass() : 1.0f;
     btVector3 inertia(0, 0, 0);
     body.btShape->calculateLocalInertia(mass, inertia);
@@ -348,15 +349,9 @@ void WorldImpl::ApplyRigidbodySettings(Body& body) {
         o.setGravity(btVector3(0, 0, 0));
     }
     o.updateInertiaTensor();
-    if (rb->CollisionDetectionMode() != CollisionDetectionMode::Discrete) {
-        const float r = std::max(InnerRadius(body.shape), 1e-3f);
-        // Sweep once the body moves more than half its inner radius in a step.
-        o.setCcdMotionThreshold(r * 0.5f);
-        o.setCcdSweptSphereRadius(r);
-    } else {
-        o.setCcdMotionThreshold(0);
-        o.setCcdSweptSphereRadius(0);
-    }
+    // Sweep once the body moves more than half its inner radius in a step.
+    if (rb->CollisionDetectionMode() != CollisionDetectionMode::Discrete)
+        body.sweptPath = std::max(InnerRadius(body.shape), 1e-3f) * 0.5f;
 }
 
 void WorldImpl::Rebuild(Body& body) {
@@ -538,8 +533,9 @@ void WorldImpl::Step(float dt) {
             b->preStepTransform = b->object->getWorldTransform();
         }
     if (dt > 0) dynamics.stepSimulation(dt, 0, dt);
+    StopFastBodies();
     WriteBack();
-    ScanContacts(dt);
+    ScanContacts();
     DeliverEvents();
 }
 
@@ -586,23 +582,26 @@ struct PathSweep : btCollisionWorld::ClosestConvexResultCallback {
 
 }  // namespace
 
-// Continuous detection stops a fast body at its time of impact, short of the surface, and the
-// impact would only become a contact of the next step. A body that moved on in between (a
-// character walking away from a projectile) is never touched that way: each step the gap
-// opens again. So the path a fast body set out on this step is swept where the others stand
-// now, and what it reaches is a contact of this step.
-void WorldImpl::AddSweptContacts(float dt) {
-    if (dt <= 0) return;
+// Continuous detection: the path a fast body took this step is swept against what does not move
+// by itself, where it stands now, and a body that crossed a surface goes back to where it met it,
+// keeping its velocity; the impact is a contact of this step, and the solver's bounce comes in
+// the next. Sweeping where the others stand now, rather than stopping short of where they stood,
+// meets a target that moved on during the step (a character walking away from a projectile).
+void WorldImpl::StopFastBodies() {
+    swept.clear();
     for (auto& owned : bodies) {
         Body& body = *owned;
-        if (body.kind != BodyKind::Dynamic || body.trigger || !body.btShape || !body.btShape->isConvex()) continue;
-        const btRigidBody& o = *body.object;
-        const btScalar threshold = o.getCcdSquareMotionThreshold();
-        const btVector3 motion = body.preStepVelocity * dt;
-        if (threshold <= 0 || motion.length2() < threshold) continue;
+        if (body.kind != BodyKind::Dynamic || body.trigger || body.sweptPath <= 0 || !body.btShape ||
+            !body.btShape->isConvex())
+            continue;
+        btRigidBody& o = *body.object;
         const btVector3 from = body.preStepTransform.getOrigin();
-        // A little beyond the path: the time of impact leaves the body just short of the surface.
-        const btVector3 to = from + motion + motion.normalized() * (2 * TouchDistance);
+        const btVector3 motion = o.getWorldTransform().getOrigin() - from;
+        const float length = motion.length();
+        if (length < body.sweptPath) continue;
+        const btVector3 dir = motion / length;
+        // A little beyond the path: a body that ended just short of a surface touches it.
+        const btVector3 to = from + dir * (length + 2 * TouchDistance);
         PathSweep sweep(*this, body, from, to);
         btTransform start = body.preStepTransform, end = body.preStepTransform;
         end.setOrigin(to);
@@ -610,22 +609,33 @@ void WorldImpl::AddSweptContacts(float dt) {
         if (!sweep.hasHit()) continue;
         Body* other = BodyOf(sweep.m_hitCollisionObject);
         if (!other) continue;
+        const float reached = sweep.m_closestHitFraction * (length + 2 * TouchDistance);
+        if (reached < length) {
+            btTransform met = o.getWorldTransform();
+            met.setOrigin(from + dir * reached);
+            o.proceedToTransform(met);
+        }
         ContactRecord r;
         r.a = &body;
         r.b = other;
         r.point = sweep.m_hitPointWorld;
-        r.normal = sweep.m_hitNormalWorld.length2() > 0 ? sweep.m_hitNormalWorld.normalized() : -motion.normalized();
+        r.normal = sweep.m_hitNormalWorld.length2() > 0 ? sweep.m_hitNormalWorld.normalized() : -dir;
         if (r.a->serial > r.b->serial) {
             std::swap(r.a, r.b);
             r.normal = -r.normal;
         }
         r.low = r.a->serial;
         r.high = r.b->serial;
-        scanned.push_back(r);
+        swept.push_back(r);
     }
 }
 
-void WorldImpl::ScanContacts(float dt) {
+void WorldImpl::AddSweptContacts() {
+    for (const ContactRecord& r : swept)
+        if (r.a->inWorld && r.b->inWorld) scanned.push_back(r);
+}
+
+void WorldImpl::ScanContacts() {
     scanned.clear();
     const int manifolds = dispatcher.getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
@@ -668,7 +678,7 @@ void WorldImpl::ScanContacts(float dt) {
         r.trigger = a->trigger || b->trigger;
         scanned.push_back(r);
     }
-    AddSweptContacts(dt);
+    AddSweptContacts();
     std::sort(scanned.begin(), scanned.end());
     scanned.erase(std::unique(scanned.begin(), scanned.end(),
                               [](const ContactRecord& x, const ContactRecord& y) { return x.SameAs(y); }),

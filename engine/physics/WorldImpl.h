@@ -60,6 +60,9 @@ struct Body {
     float bounciness = 0, friction = 0.6f;
     PhysicsMaterialCombine bounceCombine = PhysicsMaterialCombine::Average;
     PhysicsMaterialCombine frictionCombine = PhysicsMaterialCombine::Average;
+    // Continuous detection, done by the world itself: a step's path longer than this (world
+    // units) is swept; 0 for discrete detection.
+    float sweptPath = 0;
     btVector3 preStepVelocity{0, 0, 0};
     btTransform preStepTransform = btTransform::getIdentity();
     std::unique_ptr<btCollisionShape> btShape;
@@ -225,8 +228,9 @@ private:
     void ApplyRigidbodySettings(Body& body);
     void TakeMaterial(Body& body);
     void WriteBack();
-    void ScanContacts(float dt);
-    void AddSweptContacts(float dt);
+    void ScanContacts();
+    void StopFastBodies();
+    void AddSweptContacts();
     void DeliverEvents();
     void Deliver(const Event& event);
     void NotifyTrigger(Collider& self, Collider& other, bool enter);
@@ -246,7 +250,7 @@ private:
     uint32_t nextSerial = 1;
     std::array<uint32_t, 32> layerMeets{};
     std::vector<std::pair<uint64_t, uint64_t>> ignoredPairs;  // collider instance ids, sorted
-    std::vector<ContactRecord> touching, scanned;
+    std::vector<ContactRecord> touching, scanned, swept;
     std::vector<Event> events;
     uint64_t lastSyncFrame = ~0ull;
     bool syncRequested = true;
