@@ -104,7 +104,8 @@ int Living(Room::RoomManager* rooms) {
 }
 
 // The canyon, exactly as `thicket --headless --autoplay` plays it.
-Measure PlayCanyon(int bots, double seconds) {
+// `flatMover`: whether character movers take their flat-ground shortcut (off: every move sweeps).
+Measure PlayCanyon(int bots, double seconds, bool flatMover = true) {
     Game game;
     Managers::HeadlessMatchOptions options;
     options.Seconds = seconds;
@@ -117,6 +118,7 @@ Measure PlayCanyon(int bots, double seconds) {
     int frames = 0;
     options.BeforeMatchFrame = [&](Engine::Runtime& runtime) {
         if (!started) {
+            if (auto* physics = runtime.GetSystem<Engine::PhysicsWorld>()) physics->SetFlatGroundMover(flatMover);
             rooms = runtime.FindObjectOfType<Room::RoomManager>();
             started = Clock::now();
             cpuStarted = ThreadSeconds();
@@ -191,6 +193,17 @@ void BM_Canyon8(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Canyon8)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The same match with every character move swept, for what the mover's shortcut buys.
+std::optional<Measure> canyonSwept;
+
+void BM_Canyon8Swept(benchmark::State& state) {
+    for (auto _ : state) {
+        canyonSwept = PlayCanyon(7, 120, false);
+        Report(state, *canyonSwept);
+    }
+}
+BENCHMARK(BM_Canyon8Swept)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_BenchArena(benchmark::State& state) {
     const int characters = static_cast<int>(state.range(0));
@@ -311,6 +324,9 @@ int main(int argc, char** argv) {
     if (canyon)
         std::printf("  canyon, %3d characters: wall %7.1f, processor %7.1f (target at least 1000); %.2f us per living character-frame\n",
                     canyon->characters, canyon->Ratio(), canyon->CpuRatio(), canyon->PerLiving());
+    if (canyon && canyonSwept && canyonSwept->CpuRatio() > 0)
+        std::printf("  canyon, every move swept:  wall %7.1f, processor %7.1f; the movers' flat-ground shortcut: %.2fx\n",
+                    canyonSwept->Ratio(), canyonSwept->CpuRatio(), canyon->CpuRatio() / canyonSwept->CpuRatio());
     // Processor time per living character per frame, against the 8-character bench arena:
     // 1 while the cost grows in proportion to the characters alive.
     const Measure* base = arena.count(8) ? &arena.at(8) : nullptr;
