@@ -39,7 +39,9 @@ SceneObject* ResourceStore::LoadTemplate(std::string_view path) {
     }
     try {
         const auto file = FileFor(path, ".json");
-        if (!std::filesystem::exists(file)) return nullptr;
+        // A path the disk cannot even look up (a name too long for it) names no template either.
+        std::error_code ec;
+        if (!std::filesystem::exists(file, ec)) return nullptr;
         loading.push_back(key);
         std::unique_ptr<SceneObject> root;
         try {
@@ -72,7 +74,8 @@ std::vector<SceneObject*> ResourceStore::LoadAllTemplates(std::string_view folde
         Debug::LogError(e.what());
         return result;
     }
-    if (!std::filesystem::is_directory(dir)) return result;
+    std::error_code ec;
+    if (!std::filesystem::is_directory(dir, ec)) return result;
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(dir))
         if (entry.is_regular_file() && entry.path().extension() == ".json") names.push_back(entry.path().stem().string());

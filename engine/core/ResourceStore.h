@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace Engine {
@@ -55,7 +56,8 @@ std::shared_ptr<T> ResourceStore::LoadAsset(std::string_view path) {
     const std::string key = std::string(T::FileExtension) + ":" + std::string(path);
     if (auto it = assets.find(key); it != assets.end()) return std::static_pointer_cast<T>(it->second);
     const auto file = FileFor(path, T::FileExtension);
-    if (!std::filesystem::exists(file)) return nullptr;
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) return nullptr;
     std::shared_ptr<T> asset = T::LoadFromFile(file);
     assets.emplace(key, asset);
     return asset;

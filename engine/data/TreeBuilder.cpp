@@ -214,7 +214,8 @@ std::unique_ptr<Scene> TreeBuilder::LoadScene(Runtime& runtime, const std::strin
 
 std::unique_ptr<Scene> TreeBuilder::LoadSceneFile(Runtime& runtime, const std::string& sceneName,
                                                   const std::filesystem::path& file) {
-    if (!std::filesystem::exists(file)) throw DataError(file.string() + ": there is no such scene");
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) throw DataError(file.string() + ": there is no such scene");
     const json doc = ParseFile(file);
     TreeBuilderPass pass(runtime, file.string());
     if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array())

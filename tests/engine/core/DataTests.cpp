@@ -168,6 +168,34 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{R"({"name": "R", "colour": "red"})", "unknown key 'colour'"},
         BadCase{R"({"name": "R", )", "not valid JSON"}));
 
+// A resource path with a part longer than any file name the disk takes names nothing: the
+// lookups say so (null, empty) and a file that uses it is refused naming itself, instead of the
+// disk's "file name too long" escaping from the reading.
+TEST_F(DataTest, AResourcePathTooLongForTheDiskNamesNothing) {
+    const std::string longName(300, 'x');
+    Testing::LogCapture log;
+    EXPECT_EQ(store.LoadTemplate(longName), nullptr);
+    EXPECT_EQ(store.LoadTemplate("Weapons\\" + longName), nullptr);
+    EXPECT_TRUE(store.LoadAllTemplates(longName).empty());
+
+    Testing::TempDir dir;
+    std::filesystem::create_directories(dir.Path() / "Resources");
+    std::filesystem::create_directories(dir.Path() / "Scenes");
+    std::ofstream(dir.Path() / "Resources" / "Uses.json") << R"({"name": "R", "template": ")" + longName + R"("})";
+    std::ofstream(dir.Path() / "Scenes" / "Uses.json")
+        << R"({"objects": [{"name": "R", "children": [{"name": "C", "template": ")" + longName + R"("}]}]})";
+    Testing::TestRuntime local(dir.Path());
+    EXPECT_EQ(local.runtime.Resources().LoadTemplate("Uses"), nullptr);
+    EXPECT_TRUE(log.Contains("Uses.json: object 'R': the template '" + longName + "' could not be loaded"));
+    try {
+        local.runtime.Trees().LoadScene(local.runtime, "Uses");
+        ADD_FAILURE() << "the scene was accepted";
+    } catch (const DataError& e) {
+        EXPECT_NE(std::string(e.what()).find("Uses.json: object 'R/C': the template"), std::string::npos) << e.what();
+    }
+    EXPECT_THROW(local.runtime.Trees().LoadScene(local.runtime, longName), DataError);
+}
+
 TEST_F(DataTest, ResourcePathsCannotLeaveTheResourceFolder) {
     Testing::LogCapture log;
     EXPECT_EQ(store.LoadTemplate("..\\..\\etc\\passwd"), nullptr);
