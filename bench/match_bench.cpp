@@ -4,6 +4,7 @@
 // per living character shows. Then the start-up of a headless match, phase by phase. One core;
 // fixed seed.
 #include <benchmark/benchmark.h>
+#include <fmt/format.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -273,8 +274,9 @@ double MeasureProcess() {
     const auto program = self.parent_path() / "thicket";
     if (!std::filesystem::exists(program)) return -1;
     Folder folder;
-    const std::string command = "'" + program.string() + "' --headless --mode deathmatch --seed 11 --seconds 0.034 --autoplay" +
-                                " --data-dir '" + folder.path.string() + "' >/dev/null 2>&1";
+    const std::string command =
+        fmt::format("'{}' --headless --mode deathmatch --seed 11 --seconds 0.034 --autoplay --data-dir '{}' >/dev/null 2>&1",
+                    program.string(), folder.path.string());
     const auto begin = Clock::now();
     const int status = std::system(command.c_str());
     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - begin).count();

@@ -19,6 +19,8 @@
 #include <string>
 #include <system_error>
 
+#include <fmt/format.h>
+
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/physics/CharacterController.h"
@@ -572,8 +574,8 @@ void NavigationSystem::Impl::SaveCached(const std::array<uint64_t, 2>& key, cons
     header.check[1] = sum[1];
     header.tiles = tileCount;
     static std::atomic<unsigned> counter{0};
-    const auto aside = cacheDirectory / ("." + file.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
-                                         std::to_string(counter.fetch_add(1)));
+    const auto aside =
+        cacheDirectory / fmt::format(".{}.tmp-{}-{}", file.filename().string(), ::getpid(), counter.fetch_add(1));
     {
         std::ofstream out(aside, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(&header), sizeof header);

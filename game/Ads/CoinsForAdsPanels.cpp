@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include <fmt/format.h>
+
 #include "Ads/AdPlacements.h"
 #include "Ads/AdsComponent.h"
 #include "Ads/AdsDateTimeManager.h"
@@ -53,7 +55,7 @@ AdsDateTimeManager* CurrencyForAds::Manager() const {
 
 void CurrencyForAds::Start() {
     if (AdsDateTimeManager* manager = Manager(); manager && RewardValueText)
-        RewardValueText->SetText("+" + std::to_string(manager->Reward(Currency)));
+        RewardValueText->SetText(fmt::format("+{}", manager->Reward(Currency)));
     if (WatchButton) WatchButton->OnClick.AddListener(this, &CurrencyForAds::WatchAds);
     SetAvailability(IsAvailable());
 }
@@ -119,7 +121,7 @@ AdsDateTimeManager* GetCoinsPanel::Manager() const {
 }
 
 void GetCoinsPanel::Start() {
-    if (AdsDateTimeManager* manager = Manager(); manager && RewardText) RewardText->SetText("+" + std::to_string(manager->Reward(Type)));
+    if (AdsDateTimeManager* manager = Manager(); manager && RewardText) RewardText->SetText(fmt::format("+{}", manager->Reward(Type)));
     ShowState();
 }
 

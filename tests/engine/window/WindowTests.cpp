@@ -1,5 +1,6 @@
 // The real window under a virtual display: the drawn scene checked pixel by pixel, overlays,
 // screenshots, device events, and drawing 200 objects without allocating.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -67,7 +68,7 @@ struct Picture {
     }
 };
 
-std::string Describe(Rgb c) { return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")"; }
+std::string Describe(Rgb c) { return fmt::format("({}, {}, {})", c.r, c.g, c.b); }
 
 struct WindowScene : ::testing::Test {
     Testing::TestRuntime t{THICKET_TEST_DATA_DIR "/render"};

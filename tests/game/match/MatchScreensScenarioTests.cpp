@@ -1,5 +1,6 @@
 // The match screens in the real arena, played headless from the menu: a death, its delay, the
 // countdown and the statistics; continues; Battle Royale deaths and wins; leaving mid-count-up.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -170,8 +171,8 @@ TEST_F(ArenaTest, ADeathmatchDeathWaitsCountsDownFromFiveAndOpensTheStatisticsWi
     // What the count-up ends on is what was paid, once.
     RunUntil([&] { return !Reward().IsCounting(); });
     const int paidCoins = profile->SoftCoins() - coinsBefore, paidExp = StoredExp() - expBefore;
-    EXPECT_EQ(Reward().SoftCoinText->GetText(), "+" + std::to_string(paidCoins));
-    EXPECT_EQ(Reward().LevelText->GetText(), "+" + std::to_string(paidExp));
+    EXPECT_EQ(Reward().SoftCoinText->GetText(), fmt::format("+{}", paidCoins));
+    EXPECT_EQ(Reward().LevelText->GetText(), fmt::format("+{}", paidExp));
     EXPECT_EQ(paidExp, 40);  // one kill at level 1
     rt.RunFrames(600);
     EXPECT_EQ(leaves, 1);
@@ -414,8 +415,8 @@ TEST_F(ArenaTest, TheDoubledRewardForAVideoPaysOnceHoweverOftenItIsAskedFor) {
     RunUntil([&] { return !Reward().IsCounting(); }, 600);
     EXPECT_EQ(profile->SoftCoins() - coins, Reward().CoinsReward());
     EXPECT_EQ(StoredExp() - exp, Reward().ExpReward());
-    EXPECT_EQ(Reward().SoftCoinText->GetText(), "+" + std::to_string(2 * Reward().CoinsReward()));
-    EXPECT_EQ(Reward().LevelText->GetText(), "+" + std::to_string(2 * Reward().ExpReward()));
+    EXPECT_EQ(Reward().SoftCoinText->GetText(), fmt::format("+{}", 2 * Reward().CoinsReward()));
+    EXPECT_EQ(Reward().LevelText->GetText(), fmt::format("+{}", 2 * Reward().ExpReward()));
     EXPECT_FALSE(statistics->GetX2Button->Interactable());
 }
 

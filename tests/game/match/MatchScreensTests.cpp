@@ -3,6 +3,7 @@
 // choice of the continue offer.
 #include <climits>
 #include <filesystem>
+#include <fmt/format.h>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -121,7 +122,7 @@ TEST_F(LeaderboardTest, RowsRankByScoreKeepListOrderForTiesAndShowThePlayersOwnR
         UI::RoomCanvas* canvas = MakeLeaderboard();
         std::vector<Fighter*> fighters;
         for (size_t i = 0; i < c.scores.size(); ++i)
-            fighters.push_back(Enlist("c" + std::to_string(i), static_cast<int>(i) == c.playerIndex, c.scores[i]));
+            fighters.push_back(Enlist(fmt::format("c{}", i), static_cast<int>(i) == c.playerIndex, c.scores[i]));
         canvas->UpdateLeaderboard();
         const UI::Leaderboard& board = *canvas->Leaderboard;
         EXPECT_EQ(Describe(*board.FirstPlace), c.top[0]);
@@ -136,7 +137,7 @@ TEST_F(LeaderboardTest, RowsRankByScoreKeepListOrderForTiesAndShowThePlayersOwnR
         for (const UI::LeaderboardPlace* row : {board.FirstPlace.Get(), board.SecondPlace.Get(), board.ThirdPlace.Get()}) {
             const std::string name = TextOf(row->Nickname);
             if (name.empty()) continue;
-            const bool isPlayer = c.playerIndex >= 0 && name == "c" + std::to_string(c.playerIndex);
+            const bool isPlayer = c.playerIndex >= 0 && name == fmt::format("c{}", c.playerIndex);
             EXPECT_EQ(row->Image->Color, isPlayer ? board.PlayerPlaceColor : board.PlaceColor) << name;
         }
         rt().Destroy(canvas->Host());
@@ -297,11 +298,11 @@ TEST_F(RewardCountUpTest, BothCountersClimbTogetherAndStopWhenEitherArrives) {
         const std::vector<std::string> seen = Run();
         ASSERT_FALSE(reward->IsCounting());
         // The first text is the first step (written at once), the last the final figures.
-        EXPECT_EQ(seen.back(), "+" + std::to_string(c.coins) + " +" + std::to_string(c.exp));
+        EXPECT_EQ(seen.back(), fmt::format("+{} +{}", c.coins, c.exp));
         EXPECT_EQ(static_cast<int>(seen.size()) - 1, c.steps);
         if (c.steps > 0) {
             EXPECT_EQ(seen[seen.size() - 2], c.lastStep);
-            EXPECT_EQ(seen.front(), "+" + std::to_string(UI::RewardUi::StepOf(c.coins)) + " +" + std::to_string(UI::RewardUi::StepOf(c.exp)));
+            EXPECT_EQ(seen.front(), fmt::format("+{} +{}", UI::RewardUi::StepOf(c.coins), UI::RewardUi::StepOf(c.exp)));
         }
         EXPECT_EQ(static_cast<int>(level->LevelSlider->Value()), 1000);  // back on the stored total
         EXPECT_EQ(profile->GetPlayerExp(), 1000);

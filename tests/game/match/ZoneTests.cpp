@@ -1,6 +1,7 @@
 // The Battle Royale zone: its damage margin, its timeline, where new zones go, the finish and
 // what bots ask of it.
 #include <cmath>
+#include <fmt/format.h>
 #include <vector>
 
 #include "Character/PlayerInfo.h"
@@ -83,7 +84,7 @@ TEST_F(ZoneWorld, OnlyThoseOutsideOrWithinThreeTenthsOfTheEdgeAreHurt) {
     OpenRoom();
     std::vector<Fighter*> standing;
     for (size_t i = 0; i < cases.size(); ++i)
-        standing.push_back(Enlist("c" + std::to_string(i), {0, 0, 0}));
+        standing.push_back(Enlist(fmt::format("c{}", i), {0, 0, 0}));
     Frames(1);  // their first frame: full health
     for (size_t i = 0; i < cases.size(); ++i) {
         // Each case on a zone of its own, far from the others; the character stands off its

@@ -1,6 +1,7 @@
 // The whole flow in a real window, driven by the same device events a player makes: the start
 // screen, a click on "Deathmatch", the loading overlay, the canyon with its fighters, Esc, and the
 // start screen again. With $THICKET_SCREENSHOT_DIR set, the pictures are kept there.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -281,7 +282,7 @@ TEST(MatchWindow, TheGameOverPanelShowsItsOfferAndLargeCountdownThenTheStatistic
     auto* reward = screens->StatisticsPanel->GetComponent<UI::RewardUi>();
     for (int i = 0; i < 300 && reward->IsCounting(); ++i) game.Frames(1);
     game.Frames(5);
-    EXPECT_EQ(reward->LevelText->GetText(), "+" + std::to_string(reward->ExpReward()));
+    EXPECT_EQ(reward->LevelText->GetText(), fmt::format("+{}", reward->ExpReward()));
     EXPECT_EQ(reward->ExpReward(), 50);  // two kills at level 2 (R 0): 2 x 10 + 30
     game.Keep("issue16-statistics.png");
 }

@@ -1,6 +1,7 @@
 // The quest manager: which list a launch uses and which files it writes, by the calendar of
 // launches; the stored bytes; damaged, partial and unknown files; save points and failed
 // writes; the seeded draw.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -502,7 +503,7 @@ TEST(DailyQuestManagerTest, TheDrawIsThreeKindsWithAtMostOnePlayMatchesAndRepeat
                 playMatches += q->dailyQuestType == DailyQuestType::PlayMatches;
                 drawn.push_back(std::string(q->TypeName()) + ":" + q->Description);
                 if (auto* match = dynamic_cast<const DailyQuests::PlayMatchQuest*>(q))
-                    drawn.back() += ":" + std::to_string(static_cast<int>(match->RoomMode));
+                    drawn.back() += fmt::format(":{}", static_cast<int>(match->RoomMode));
             }
             EXPECT_LE(playMatches, 1) << "seed " << seed;
             if (launch == 0)

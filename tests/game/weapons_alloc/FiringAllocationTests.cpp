@@ -1,4 +1,5 @@
 // Continuous fire creates no objects and allocates nothing once warmed up.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -20,7 +21,7 @@ TEST_F(FiringAllocationTest, AMinuteOfFireByEightWeaponsAllocatesNothing) {
     for (int i = 0; i < 8; ++i) {
         const float a = static_cast<float>(i) * 45.0f;
         const float rad = a * 3.14159265f / 180.0f;
-        auto* c = SpawnCharacter("c" + std::to_string(i), {3 * std::sin(rad), 0, 3 * std::cos(rad)});
+        auto* c = SpawnCharacter(fmt::format("c{}", i), {3 * std::sin(rad), 0, 3 * std::cos(rad)});
         c->Host().SetRotation(Engine::Quaternion::Euler(0, a, 0));  // facing outward
         weapons.push_back(Arm(c, guns[i % 3]));
         // A wall out there for every lane of fire, so hits are part of the cycle.
