@@ -84,8 +84,13 @@ TEST(AppWindow, SigtermClosesTheGameAsClosingItsWindowDoes) {
     const int quit = std::system((program + clean.Path().string() + "' --frames 120 > /dev/null 2>&1").c_str());
     ASSERT_TRUE(WIFEXITED(quit) && WEXITSTATUS(quit) == 0);
 
-    const std::string command =
-        program + signalled.Path().string() + "' > /dev/null 2>&1 & pid=$!; sleep 3; kill -TERM $pid; wait $pid";
+    // The signal goes once the menu has written its first files (a loaded machine may take many
+    // seconds to get there), so it lands in the running game, not in its start-up.
+    const std::string folder = "'" + signalled.Path().string() + "'";
+    const std::string command = program + signalled.Path().string() + "' > /dev/null 2>&1 & pid=$!; " +
+                                "for i in $(seq 1200); do [ -e " + folder + "/CurrentDailyQuests.xml ] && [ -e " +
+                                folder + "/attribution.json ] && break; sleep 0.1; done; sleep 0.5; " +
+                                "kill -TERM $pid; wait $pid";
     const int raw = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(raw));
     EXPECT_EQ(WEXITSTATUS(raw), 0) << "the shell's wait gives the game's own status";
