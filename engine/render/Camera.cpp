@@ -19,7 +19,7 @@ Camera* Camera::Main(const Runtime& runtime) {
     if (const auto* renderer = runtime.GetSystem<Renderer>()) return renderer->MainCamera();
     Camera* first = nullptr;
     for (Camera* c : runtime.FindObjectsOfType<Camera>()) {
-        if (!c->IsActiveAndEnabled()) continue;
+        if (!c->IsActiveAndEnabled() || !c->TargetTexture.empty()) continue;
         if (c->Host().CompareTag("MainCamera")) return c;
         if (!first) first = c;
     }
@@ -77,6 +77,9 @@ void Camera::VisitFields(FieldVisitor& v) {
     v("OrthographicSize", OrthographicSize);
     v("FogStart", FogStart);
     v("FogEnd", FogEnd);
+    v("TargetTexture", TargetTexture);
+    v("TextureWidth", TextureWidth);
+    v("TextureHeight", TextureHeight);
 }
 
 void Camera::OnEnable() {

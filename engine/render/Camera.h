@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 #include "engine/core/Component.h"
 #include "engine/math/Color.h"
 #include "engine/math/Vector2.h"
@@ -29,6 +31,12 @@ public:
     // edge of the world melts into the sky; FogEnd <= FogStart turns it off.
     float FogStart = 35.0f;
     float FogEnd = 120.0f;
+    // Empty: the camera draws on the screen. A name: it draws into the picture of that name
+    // (TextureWidth x TextureHeight pixels, clear colour with its alpha) which an interface image
+    // shows by naming it as its sprite; such a camera is never the main camera.
+    std::string TargetTexture;
+    int TextureWidth = 512;
+    int TextureHeight = 512;
 
     // The main camera: the first enabled camera tagged "MainCamera", else the first enabled
     // camera; null when there is none. Callers that need it every frame keep the result.

@@ -330,7 +330,7 @@ const GlSceneRenderer::GpuMesh& GlSceneRenderer::MeshFor(const MeshKey& key) {
 void GlSceneRenderer::Render(const DrawList& list, int width, int height) {
     if (released) return;
     glViewport(0, 0, width, height);
-    glClearColor(list.clearColor.r, list.clearColor.g, list.clearColor.b, 1.0f);
+    glClearColor(list.clearColor.r, list.clearColor.g, list.clearColor.b, list.clearColor.a);
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glDisable(GL_SCISSOR_TEST);

@@ -47,7 +47,9 @@ Quaternion GroundHeading(const SceneObject& host) {
     return Quaternion::LookRotation(forward.Normalized());
 }
 
-struct Frustum {
+}  // namespace
+
+struct Renderer::Frustum {
     float planes[6][4];
     explicit Frustum(const Matrix4x4& vp) {
         for (int i = 0; i < 3; ++i) {
@@ -67,8 +69,6 @@ struct Frustum {
         return true;
     }
 };
-
-}  // namespace
 
 Renderer::Renderer(Runtime& runtime) {
     for (auto* c : runtime.FindObjectsOfType<MeshRenderer>())
@@ -108,7 +108,10 @@ void Renderer::Unregister(MeshRenderer& c) { Remove(meshes, c); }
 void Renderer::Register(Light& c) { Add(lights, c); }
 void Renderer::Unregister(Light& c) { Remove(lights, c); }
 void Renderer::Register(Camera& c) {
-    c.SetPixelSize(viewportWidth, viewportHeight);
+    if (c.TargetTexture.empty())
+        c.SetPixelSize(viewportWidth, viewportHeight);
+    else
+        c.SetPixelSize(std::clamp(c.TextureWidth, 1, 2048), std::clamp(c.TextureHeight, 1, 2048));
     Add(cameras, c);
 }
 void Renderer::Unregister(Camera& c) { Remove(cameras, c); }
@@ -125,6 +128,7 @@ Camera* Renderer::MainCamera() const {
     // Registration order changes as cameras come and go; the oldest camera wins, as in the
     // scene file's order.
     for (Camera* c : cameras) {
+        if (!c->TargetTexture.empty()) continue;
         if (c->Host().CompareTag("MainCamera") && c->InstanceId() < firstId) {
             first = c;
             firstId = c->InstanceId();
@@ -132,7 +136,7 @@ Camera* Renderer::MainCamera() const {
     }
     if (first) return first;
     for (Camera* c : cameras)
-        if (c->InstanceId() < firstId) {
+        if (c->TargetTexture.empty() && c->InstanceId() < firstId) {
             first = c;
             firstId = c->InstanceId();
         }
@@ -149,7 +153,8 @@ const Light* Renderer::MainLight() const {
 void Renderer::SetViewportSize(int width, int height) {
     viewportWidth = std::max(1, width);
     viewportHeight = std::max(1, height);
-    for (Camera* c : cameras) c->SetPixelSize(viewportWidth, viewportHeight);
+    for (Camera* c : cameras)
+        if (c->TargetTexture.empty()) c->SetPixelSize(viewportWidth, viewportHeight);
 }
 
 const DrawList& Renderer::BuildDrawList(const Camera* camera) {
@@ -185,51 +190,11 @@ const DrawList& Renderer::BuildDrawList(const Camera* camera) {
     list.viewProjection = list.projection * list.view;
     const Frustum frustum(list.viewProjection);
 
-    // ---- Light ----
-    if (const Light* light = MainLight()) {
-        list.lightDirection = light->Host().Forward().Normalized();
-        list.lightColor = Scaled(light->Color, std::max(0.0f, light->Intensity));
-        list.ambientSky = Scaled(light->AmbientSky, std::max(0.0f, light->AmbientIntensity));
-        list.ambientGround = Scaled(light->AmbientGround, std::max(0.0f, light->AmbientIntensity));
-    } else {
-        list.lightDirection = Vector3{0.35f, -1.0f, 0.45f}.Normalized();
-        list.lightColor = Light::DefaultColor;
-        list.ambientSky = Light::DefaultAmbientSky;
-        list.ambientGround = Light::DefaultAmbientGround;
-    }
+    SetLight();
 
     // ---- Meshes ----
-    for (const MeshRenderer* r : meshes) {
-        if (!r->IsVisible()) continue;
-        const SceneObject& host = r->Host();
-        const MeshKey key = MeshBuilder::KeyFor(r->Mesh, r->Size, r->Segments, r->InnerRatio);
-        const Vector3 meshScale = MeshBuilder::ScaleFor(r->Mesh, r->Size);
-        const Vector3 hostScale = host.LossyScale();
-        const Vector3 total = Vector3::Scale(hostScale, meshScale);
-        if (!(std::fabs(total.x) > 1e-6f && std::fabs(total.y) > 1e-6f && std::fabs(total.z) > 1e-6f)) continue;
-        DrawList::Mesh item;
-        item.mesh = key;
-        item.model = Matrix4x4::TRS(host.Position(), host.Rotation(), hostScale) *
-                     Matrix4x4::TRS(r->Center, Quaternion::Identity(), meshScale);
-        const Vector3 centre = item.model.Column(3);
-        const float radius = UnitBoundingRadius(key) *
-                             std::max({std::fabs(total.x), std::fabs(total.y), std::fabs(total.z)});
-        if (!frustum.Touches(centre, radius)) {
-            ++list.culledMeshes;
-            continue;
-        }
-        item.inverseScale = {1.0f / total.x, 1.0f / total.y, 1.0f / total.z};
-        item.color = r->Material.Color;
-        item.emission = r->Material.Emission;
-        item.visibility = r->DrawnVisibility();
-        item.unlit = r->Material.Unlit;
-        item.depth = Vector3::Dot(centre - list.cameraPosition, list.cameraForward);
-        item.order = r->InstanceId();
-        if (item.visibility < 1.0f || item.color.a < 1.0f)
-            list.transparent.push_back(item);
-        else
-            list.opaque.push_back(item);
-    }
+    for (const MeshRenderer* r : meshes)
+        if (r->IsVisible() && !AddMesh(*r, &frustum)) ++list.culledMeshes;
     std::sort(list.opaque.begin(), list.opaque.end(), [](const DrawList::Mesh& a, const DrawList::Mesh& b) {
         return a.depth != b.depth ? a.depth < b.depth : a.order < b.order;
     });
@@ -283,6 +248,111 @@ const DrawList& Renderer::BuildDrawList(const Camera* camera) {
         list.particles.push_back(b);
         list.particleCount += b->AliveCount();
     }
+    return list;
+}
+
+void Renderer::SetLight() {
+    if (const Light* light = MainLight()) {
+        list.lightDirection = light->Host().Forward().Normalized();
+        list.lightColor = Scaled(light->Color, std::max(0.0f, light->Intensity));
+        list.ambientSky = Scaled(light->AmbientSky, std::max(0.0f, light->AmbientIntensity));
+        list.ambientGround = Scaled(light->AmbientGround, std::max(0.0f, light->AmbientIntensity));
+    } else {
+        list.lightDirection = Vector3{0.35f, -1.0f, 0.45f}.Normalized();
+        list.lightColor = Light::DefaultColor;
+        list.ambientSky = Light::DefaultAmbientSky;
+        list.ambientGround = Light::DefaultAmbientGround;
+    }
+}
+
+bool Renderer::AddMesh(const MeshRenderer& r, const Frustum* frustum) {
+    const SceneObject& host = r.Host();
+    const MeshKey key = MeshBuilder::KeyFor(r.Mesh, r.Size, r.Segments, r.InnerRatio);
+    const Vector3 meshScale = MeshBuilder::ScaleFor(r.Mesh, r.Size);
+    const Vector3 hostScale = host.LossyScale();
+    const Vector3 total = Vector3::Scale(hostScale, meshScale);
+    if (!(std::fabs(total.x) > 1e-6f && std::fabs(total.y) > 1e-6f && std::fabs(total.z) > 1e-6f)) return true;
+    DrawList::Mesh item;
+    item.mesh = key;
+    item.model = Matrix4x4::TRS(host.Position(), host.Rotation(), hostScale) *
+                 Matrix4x4::TRS(r.Center, Quaternion::Identity(), meshScale);
+    const Vector3 centre = item.model.Column(3);
+    const float radius = UnitBoundingRadius(key) * std::max({std::fabs(total.x), std::fabs(total.y), std::fabs(total.z)});
+    if (frustum && !frustum->Touches(centre, radius)) return false;
+    item.inverseScale = {1.0f / total.x, 1.0f / total.y, 1.0f / total.z};
+    item.color = r.Material.Color;
+    item.emission = r.Material.Emission;
+    item.visibility = r.DrawnVisibility();
+    item.unlit = r.Material.Unlit;
+    item.depth = Vector3::Dot(centre - list.cameraPosition, list.cameraForward);
+    item.order = r.InstanceId();
+    if (item.visibility < 1.0f || item.color.a < 1.0f)
+        list.transparent.push_back(item);
+    else
+        list.opaque.push_back(item);
+    return true;
+}
+
+namespace {
+
+// The renderers of a tree that are switched on, by a walk that does not rely on the tree being
+// in a scene (a template's objects never become active in a hierarchy).
+template <class F>
+void ForEachShownRenderer(const SceneObject& o, F&& f) {
+    if (!o.ActiveSelf()) return;
+    for (size_t i = 0; i < o.ComponentCount(); ++i)
+        if (const auto* r = dynamic_cast<const MeshRenderer*>(o.ComponentAt(i)); r && r->Enabled() && !r->IsDestroyed())
+            if (r->DrawnVisibility() > 0.0f) f(*r);
+    for (size_t i = 0; i < o.ChildCount(); ++i) ForEachShownRenderer(*o.Child(i), f);
+}
+
+}  // namespace
+
+const DrawList& Renderer::BuildSnapshotList(const SceneObject& root, Vector3 viewDirection, float aspect) {
+    list.Clear();
+    // The tree's bounds: every renderer's bounding sphere, so the framing needs no mesh data.
+    Vector3 low{1e30f, 1e30f, 1e30f}, high{-1e30f, -1e30f, -1e30f};
+    ForEachShownRenderer(root, [&](const MeshRenderer& r) {
+        const MeshKey key = MeshBuilder::KeyFor(r.Mesh, r.Size, r.Segments, r.InnerRatio);
+        const Vector3 total = Vector3::Scale(r.Host().LossyScale(), MeshBuilder::ScaleFor(r.Mesh, r.Size));
+        const Matrix4x4 model = Matrix4x4::TRS(r.Host().Position(), r.Host().Rotation(), r.Host().LossyScale()) *
+                                Matrix4x4::TRS(r.Center, Quaternion::Identity(), Vector3{1, 1, 1});
+        const Vector3 c = model.Column(3);
+        // Half of the largest extent: tighter than the sphere, and a thin part (a barrel) does
+        // not shrink the rest of the picture.
+        const float radius =
+            std::min(UnitBoundingRadius(key), 0.5f) * std::max({std::fabs(total.x), std::fabs(total.y), std::fabs(total.z)});
+        low = {std::min(low.x, c.x - radius), std::min(low.y, c.y - radius), std::min(low.z, c.z - radius)};
+        high = {std::max(high.x, c.x + radius), std::max(high.y, c.y + radius), std::max(high.z, c.z + radius)};
+    });
+    const bool empty = low.x > high.x;
+    const Vector3 centre = empty ? root.Position() : (low + high) * 0.5f;
+    const float radius = empty ? 1.0f : std::max(0.05f, (high - low).Magnitude() * 0.5f);
+    Vector3 toEye = viewDirection.SqrMagnitude() > 1e-8f ? viewDirection.Normalized() : Vector3{0, 0, 1};
+    const float fov = 30.0f;
+    const float safeAspect = aspect > 1e-3f ? aspect : 1.0f;
+    const float halfAngle = 0.5f * fov * Mathf::Deg2Rad;
+    const float fit = std::min(halfAngle, std::atan(std::tan(halfAngle) * safeAspect));
+    const float distance = radius / std::sin(fit);
+    const Vector3 position = centre + toEye * distance;
+    const Quaternion rotation = Quaternion::LookRotation(centre - position);
+    list.view = Matrix4x4::View(position, rotation);
+    list.projection = Matrix4x4::Perspective(fov, safeAspect, std::max(0.01f, distance - radius * 2.0f), distance + radius * 2.0f);
+    list.viewProjection = list.projection * list.view;
+    list.cameraPosition = position;
+    list.cameraRight = rotation * Vector3::Right();
+    list.cameraUp = rotation * Vector3::Up();
+    list.cameraForward = rotation * Vector3::Forward();
+    list.clearColor = {0, 0, 0, 0};
+    list.fogStart = list.fogEnd = 0;
+    SetLight();
+    ForEachShownRenderer(root, [&](const MeshRenderer& r) { AddMesh(r, nullptr); });
+    std::sort(list.opaque.begin(), list.opaque.end(), [](const DrawList::Mesh& a, const DrawList::Mesh& b) {
+        return a.depth != b.depth ? a.depth < b.depth : a.order < b.order;
+    });
+    std::sort(list.transparent.begin(), list.transparent.end(), [](const DrawList::Mesh& a, const DrawList::Mesh& b) {
+        return a.depth != b.depth ? a.depth > b.depth : a.order < b.order;
+    });
     return list;
 }
 

@@ -13,6 +13,7 @@ class Camera;
 class BlobShadow;
 class GroundProjector;
 class ParticleBurst;
+class SceneObject;
 
 // Keeps what is drawn: every enabled renderer, light, camera, shadow, projector and particle
 // burst registers itself here while it is enabled on an active object, so a frame never
@@ -51,6 +52,13 @@ public:
     // origin when there is none).
     const DrawList& BuildDrawList(const Camera* camera = nullptr);
     const DrawList& LastDrawList() const { return list; }
+    // A still picture of the tree under `root` (a template or a scene object): its renderers
+    // that are switched on, framed whole from `viewDirection` (from the tree's centre toward the
+    // eye) at `aspect`, lit by the main light, on a clear background. Shares the frame's lists.
+    const DrawList& BuildSnapshotList(const SceneObject& root, Vector3 viewDirection, float aspect);
+
+    // Enabled cameras, those that draw into a picture among them.
+    const std::vector<Camera*>& Cameras() const { return cameras; }
 
     const std::vector<MeshRenderer*>& MeshRenderers() const { return meshes; }
     size_t ProjectorCount() const { return projectors.size(); }
@@ -58,6 +66,12 @@ public:
     size_t ParticleBurstCount() const { return bursts.size(); }
 
 private:
+    struct Frustum;
+    // Appends `r` to the opaque or transparent list; false when it is outside `frustum` (none:
+    // no culling).
+    bool AddMesh(const MeshRenderer& r, const Frustum* frustum);
+    void SetLight();
+
     template <class T>
     static void Add(std::vector<T*>& list, T& c);
     template <class T>

@@ -16,6 +16,7 @@
 
 #include "engine/core/Exceptions.h"
 #include "engine/core/Log.h"
+#include "engine/core/RenderTextures.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/ResourceStore.h"
 #include "engine/ui/Image.h"
@@ -296,7 +297,9 @@ struct UiPainter::Impl {
         GLuint texture = 0;
         int width = 0, height = 0;
         bool failed = false;
+        bool bottomUp = false;
     };
+    Sprite picture;  // the window's picture found by the last lookup
     std::map<std::string, Sprite, std::less<>> sprites;
     std::set<std::string, std::less<>> reported;  // unknown icons and sprites already logged once
 
@@ -327,6 +330,13 @@ struct UiPainter::Impl {
     }
 
     const Sprite* SpriteFor(std::string_view path) {
+        // A picture the window draws wins over a file, and is looked up afresh each time: it may
+        // appear (a portrait drawn) or change size after the image first asked for it.
+        if (frame->pictures && attached)
+            if (const RenderTextures::Texture* t = frame->pictures->Find(path); t && t->handle) {
+                picture = Sprite{static_cast<GLuint>(t->handle), t->width, t->height, false, t->bottomUp};
+                return &picture;
+            }
         if (auto it = sprites.find(path); it != sprites.end()) return it->second.failed ? nullptr : &it->second;
         // Textures exist only with a GL context; headless, sprites are drawn as their colour.
         if (!attached || !frame->resources) return nullptr;
@@ -484,8 +494,10 @@ struct UiPainter::Impl {
             ReportOnce("icon:" + image.Icon, node.object->Path() + ": there is no icon '" + image.Icon + "'");
         }
         ImTextureID texture = nullptr;
+        bool bottomUp = false;
         if (!image.Sprite.empty()) {
             if (const Sprite* sprite = SpriteFor(image.Sprite)) {
+                bottomUp = sprite->bottomUp;
                 texture = reinterpret_cast<ImTextureID>(static_cast<intptr_t>(sprite->texture));
                 if (image.PreserveAspect && sprite->width > 0 && sprite->height > 0 && r.width > 0 && r.height > 0) {
                     const float aspect = static_cast<float>(sprite->width) / static_cast<float>(sprite->height);
@@ -517,9 +529,17 @@ struct UiPainter::Impl {
                     uv0.y = 1.0f - fill;
                     break;
                 case FillMethod::Radial360:
+                    if (bottomUp) {
+                        uv0.y = 1.0f;
+                        uv1.y = 0.0f;
+                    }
                     RadialFill(FrameOf(node, r), texture, uv0, uv1, col, fill);
                     return;
             }
+        }
+        if (bottomUp) {
+            uv0.y = 1.0f - uv0.y;
+            uv1.y = 1.0f - uv1.y;
         }
         Quad(FrameOf(node, r), texture, uv0, uv1, col, std::fmax(0.0f, rounding));
     }

@@ -12,6 +12,7 @@
 namespace Engine {
 
 class ResourceStore;
+class RenderTextures;
 class Text;
 
 // Turns laid-out widgets into ImGui draw lists and, with a GL context, onto the screen. Owns the
@@ -35,6 +36,8 @@ public:
         double time = 0;                 // unscaled seconds, for the caret's blink
         const Text* caretText = nullptr;  // the focused input field's label
         ResourceStore* resources = nullptr;
+        // Pictures drawn by the window, shown by images that name them as their sprite.
+        const RenderTextures* pictures = nullptr;
         // The keyboard's focus: a ring around this rectangle (window pixels).
         bool showFocus = false;
         Rect focusRect;

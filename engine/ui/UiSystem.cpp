@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/RenderTextures.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Button.h"
@@ -145,6 +146,7 @@ void UiSystem::BuildFrame(int width, int height) {
     const InputField* field = focusedField.Get();
     input.caretText = field && field->IsFocused() ? field->TextComponent.Get() : nullptr;
     input.resources = &runtime.Resources();
+    input.pictures = runtime.GetSystem<RenderTextures>();
     if (const int i = FocusIndex(); ShowFocus && i >= 0) {
         input.showFocus = true;
         input.focusRect = focusables[static_cast<size_t>(i)].screen;

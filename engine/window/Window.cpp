@@ -11,11 +11,13 @@
 
 #include "engine/core/DisplaySettings.h"
 #include "engine/core/Log.h"
+#include "engine/core/RenderTextures.h"
 #include "engine/core/Runtime.h"
 #include "engine/input/IInputSink.h"
 #include "engine/input/InputEvent.h"
 #include "engine/render/GlSceneRenderer.h"
 #include "engine/render/IOverlayRenderer.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
 #include "engine/window/FramePacer.h"
 #include "engine/window/WindowError.h"
@@ -80,6 +82,15 @@ struct Window::Impl {
     bool hasFrame = false;
     bool paused = false;
     uint64_t displayVersion = 0;
+    RenderTextures* textures = nullptr;
+    // The pictures drawn for the interface (texture cameras and snapshots), kept for the run.
+    struct Picture {
+        std::string name;
+        int width = 0, height = 0;
+        GLuint texture = 0, fbo = 0, depth = 0;
+        GLuint msaaFbo = 0, msaaColor = 0, msaaDepth = 0;
+    };
+    std::vector<Picture> pictures;
 
     Impl(Runtime& r, Renderer& ren, WindowOptions o) : runtime(r), renderer(ren), options(std::move(o)), pacer(options.targetFrameRate) {}
 
@@ -137,6 +148,104 @@ struct Window::Impl {
             }
         }
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+
+    void DeletePicture(Picture& p) {
+        if (p.fbo) glDeleteFramebuffers(1, &p.fbo);
+        if (p.msaaFbo) glDeleteFramebuffers(1, &p.msaaFbo);
+        for (GLuint rb : {p.depth, p.msaaColor, p.msaaDepth})
+            if (rb) glDeleteRenderbuffers(1, &rb);
+        if (p.texture) glDeleteTextures(1, &p.texture);
+        p = Picture{std::move(p.name)};
+    }
+
+    void DeletePictures() {
+        for (auto& p : pictures) DeletePicture(p);
+        pictures.clear();
+        if (textures) textures->SetGraphics(false);
+    }
+
+    // The picture of that name at that size, made (or remade at a new size) on first use; null
+    // when the driver refuses it.
+    Picture* PictureFor(std::string_view name, int w, int h) {
+        Picture* picture = nullptr;
+        for (auto& p : pictures)
+            if (p.name == name) picture = &p;
+        if (picture && picture->width == w && picture->height == h && picture->fbo) return picture;
+        if (!picture) {
+            pictures.push_back(Picture{std::string(name)});
+            picture = &pictures.back();
+        }
+        DeletePicture(*picture);
+        Picture& p = *picture;
+        p.width = w;
+        p.height = h;
+        GLint previous = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+        glGenTextures(1, &p.texture);
+        glBindTexture(GL_TEXTURE_2D, p.texture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+        glGenFramebuffers(1, &p.fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, p.fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, p.texture, 0);
+        p.depth = Attach(GL_DEPTH_ATTACHMENT, GL_DEPTH_COMPONENT24, w, h, 0);
+        bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        if (complete && samples > 0) {
+            glGenFramebuffers(1, &p.msaaFbo);
+            glBindFramebuffer(GL_FRAMEBUFFER, p.msaaFbo);
+            p.msaaColor = Attach(GL_COLOR_ATTACHMENT0, GL_RGBA8, w, h, samples);
+            p.msaaDepth = Attach(GL_DEPTH_ATTACHMENT, GL_DEPTH_COMPONENT24, w, h, samples);
+            if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+                glDeleteFramebuffers(1, &p.msaaFbo);
+                glDeleteRenderbuffers(1, &p.msaaColor);
+                glDeleteRenderbuffers(1, &p.msaaDepth);
+                p.msaaFbo = p.msaaColor = p.msaaDepth = 0;
+            }
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (!complete) {
+            Debug::LogWarning("the picture '" + p.name + "' cannot be drawn: no off-screen target of that size");
+            DeletePicture(p);
+            return nullptr;
+        }
+        return &p;
+    }
+
+    void DrawPicture(Picture& p, const DrawList& list) {
+        glBindFramebuffer(GL_FRAMEBUFFER, p.msaaFbo ? p.msaaFbo : p.fbo);
+        scene->Render(list, p.width, p.height);
+        if (p.msaaFbo) {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, p.msaaFbo);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, p.fbo);
+            glBlitFramebuffer(0, 0, p.width, p.height, 0, 0, p.width, p.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        textures->Publish(p.name, {p.texture, p.width, p.height, true});
+    }
+
+    // Snapshots asked for since the last frame, then what every texture camera sees now.
+    void DrawPictures() {
+        auto& pending = textures->PendingSnapshots();
+        for (const auto& request : pending) {
+            const SceneObject* root = request.root.Get();
+            if (!root) continue;
+            Picture* p = PictureFor(request.name, request.width, request.height);
+            if (!p) continue;
+            const float aspect = static_cast<float>(request.width) / static_cast<float>(request.height);
+            DrawPicture(*p, renderer.BuildSnapshotList(*root, request.viewDirection, aspect));
+            textures->CountSnapshotDrawn();
+        }
+        pending.clear();
+        for (const Camera* camera : renderer.Cameras()) {
+            if (camera->TargetTexture.empty()) continue;
+            Picture* p = PictureFor(camera->TargetTexture, camera->PixelWidth(), camera->PixelHeight());
+            if (p) DrawPicture(*p, renderer.BuildDrawList(camera));
+        }
     }
 
     void UpdateSize() {
@@ -337,6 +446,8 @@ Window::Window(Runtime& runtime, Renderer& renderer, WindowOptions options)
             throw WindowError(e.what());
         }
         w.UpdateSize();
+        w.textures = &RenderTextures::Of(runtime);
+        w.textures->SetGraphics(true);
     } catch (...) {
         w.DeleteTargets();
         w.scene.reset();
@@ -353,6 +464,7 @@ Window::~Window() {
     SDL_GL_MakeCurrent(w.window, w.context);
     for (IOverlayRenderer* o : w.overlays) o->DetachGraphics();
     w.overlays.clear();
+    w.DeletePictures();
     if (w.scene) w.scene->ReleaseGraphics();
     w.scene.reset();
     w.DeleteTargets();
@@ -441,6 +553,7 @@ void Window::Draw() {
     Impl& w = *impl;
     if (w.width <= 0 || w.height <= 0 || !w.frameFbo) return;  // minimised
     SDL_GL_MakeCurrent(w.window, w.context);
+    w.DrawPictures();
     const DrawList& list = w.renderer.BuildDrawList();
     glBindFramebuffer(GL_FRAMEBUFFER, w.msaaFbo ? w.msaaFbo : w.frameFbo);
     w.scene->Render(list, w.width, w.height);

@@ -32,6 +32,8 @@ public:
     void MovementAnim(bool isAiming, Engine::Vector3 direction);
     void ShootAnim();
     Engine::Animator* AnimatorController() const { return animator.Get(); }
+    // The animation set of `weapon` when `character` is this controller's.
+    void SetAnimatorControllerForWeapon(Character* character, Weapons::Weapon* weapon);
 
     void VisitFields(Engine::FieldVisitor& v) override {
         v("RevolverAC", RevolverAC);
@@ -44,7 +46,6 @@ public:
 
 private:
     void OnCharacterSpawned(Character* character);
-    void SetAnimatorControllerForWeapon(Character* character, Weapons::Weapon* weapon);
 
     Engine::Ref<Engine::Animator> animator;
     Engine::Ref<Character> character;

@@ -468,7 +468,11 @@ TEST_F(MatchScenarioTest, EscapeOpensTheInMatchMenuWhoseLeaveButtonPaysAndTheSta
     // Nothing of the match is left behind in the menu, and the mode buttons start the next one.
     EXPECT_EQ(rt.FindObjectOfType<Room::Room>(true), nullptr);
     EXPECT_EQ(rt.FindObjectOfType<Room::RoomManager>(true), nullptr);
-    EXPECT_TRUE(rt.FindObjectsOfType<Character::Character>(true).empty());
+    // The menu's own preview clones stand on its preview stage; no character of the match is left.
+    const Engine::SceneObject* previewStage = rt.Find("Main Menu Character Preview");
+    ASSERT_NE(previewStage, nullptr);
+    for (const auto* c : rt.FindObjectsOfType<Character::Character>(true))
+        EXPECT_TRUE(c->Host().IsChildOf(*previewStage)) << c->Host().Path();
     EXPECT_EQ(rt.FindObjectsOfType<Managers::GameManager>().size(), 1u);
     EXPECT_EQ(rt.FindObjectsOfType<Settings::PlayerProfile>().size(), 1u);
     EXPECT_EQ(profile, rt.FindObjectOfType<Settings::PlayerProfile>());
