@@ -333,7 +333,8 @@ const DrawList& Renderer::BuildSnapshotList(const SceneObject& root, Vector3 vie
     const float safeAspect = aspect > 1e-3f ? aspect : 1.0f;
     const float halfAngle = 0.5f * fov * Mathf::Deg2Rad;
     const float fit = std::min(halfAngle, std::atan(std::tan(halfAngle) * safeAspect));
-    const float distance = radius / std::sin(fit);
+    // A little inside the bounding sphere: its corners are empty for a figure or a gun.
+    const float distance = 0.85f * radius / std::sin(fit);
     const Vector3 position = centre + toEye * distance;
     const Quaternion rotation = Quaternion::LookRotation(centre - position);
     list.view = Matrix4x4::View(position, rotation);

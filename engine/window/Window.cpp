@@ -598,6 +598,33 @@ bool Window::ReadPixels(std::vector<uint8_t>& rgb, int& width, int& height) cons
     return glGetError() == GL_NO_ERROR;
 }
 
+bool Window::ReadPicture(std::string_view name, std::vector<uint8_t>& rgba, int& width, int& height) const {
+    const Impl& w = *impl;
+    for (const auto& p : w.pictures) {
+        if (p.name != name || !p.fbo) continue;
+        SDL_GL_MakeCurrent(w.window, w.context);
+        width = p.width;
+        height = p.height;
+        const size_t row = static_cast<size_t>(width) * 4;
+        rgba.resize(row * static_cast<size_t>(height));
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, p.fbo);
+        glReadBuffer(GL_COLOR_ATTACHMENT0);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        std::vector<uint8_t> swap(row);
+        for (int y = 0; y < height / 2; ++y) {
+            uint8_t* a = rgba.data() + static_cast<size_t>(y) * row;
+            uint8_t* b = rgba.data() + static_cast<size_t>(height - 1 - y) * row;
+            std::memcpy(swap.data(), a, row);
+            std::memcpy(a, b, row);
+            std::memcpy(b, swap.data(), row);
+        }
+        return glGetError() == GL_NO_ERROR;
+    }
+    return false;
+}
+
 bool Window::CaptureScreenshot(const std::filesystem::path& path) const {
     std::vector<uint8_t> rgb;
     int width = 0, height = 0;

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/RuntimeSystem.h"
@@ -73,6 +74,9 @@ public:
 
     // The last drawn frame (scene and overlays) as RGB rows, top row first.
     bool ReadPixels(std::vector<uint8_t>& rgb, int& width, int& height) const;
+    // The picture of that name (a texture camera's or a snapshot) as RGBA rows, top row first;
+    // false when none of that name has been drawn.
+    bool ReadPicture(std::string_view name, std::vector<uint8_t>& rgba, int& width, int& height) const;
     // Writes the last drawn frame as a PNG; false (and a logged reason) when it cannot.
     bool CaptureScreenshot(const std::filesystem::path& path) const;
 

@@ -3,7 +3,7 @@
 #include "Character/Character.h"
 #include "Weapons/Weapon.h"
 #include "engine/core/RenderTextures.h"
-#include "engine/data/ResourceStore.h"
+#include "engine/core/ResourceStore.h"
 
 namespace Development::UI {
 

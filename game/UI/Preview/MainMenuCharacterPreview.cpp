@@ -10,7 +10,7 @@
 #include "UI/CircleUnderCharacter.h"
 #include "Weapons/IWeaponRepository.h"
 #include "Weapons/ProjectileWeapon.h"
-#include "engine/data/ResourceStore.h"
+#include "engine/core/ResourceStore.h"
 #include "engine/render/Animator.h"
 #include "engine/render/BlobShadow.h"
 #include "engine/render/MeshRenderer.h"

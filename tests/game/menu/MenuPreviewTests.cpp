@@ -26,7 +26,7 @@
 #include "Weapons/Weapon.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/RenderTextures.h"
-#include "engine/data/ResourceStore.h"
+#include "engine/core/ResourceStore.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Animator.h"
 #include "engine/render/BlobShadow.h"
