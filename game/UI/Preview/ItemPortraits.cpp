@@ -1,6 +1,10 @@
 #include "UI/Preview/ItemPortraits.h"
 
 #include "Character/Character.h"
+#include "Character/ICharacterRepository.h"
+#include "Events/EventManager.h"
+#include "Managers/GameManager.h"
+#include "Weapons/IWeaponRepository.h"
 #include "Weapons/Weapon.h"
 #include "engine/core/RenderTextures.h"
 #include "engine/core/ResourceStore.h"
@@ -31,10 +35,14 @@ const Engine::SceneObject* ItemPortraits::TemplateOf(Engine::Runtime& runtime, P
     return nullptr;
 }
 
+std::string ItemPortraits::SpriteName(PortraitKind kind, const std::string& itemName) {
+    return std::string(kind == PortraitKind::Weapon ? "Portraits/Weapon/" : "Portraits/Character/") + itemName;
+}
+
 std::string ItemPortraits::SpriteFor(Engine::Runtime& runtime, PortraitKind kind, const std::string& itemName) {
     auto* textures = runtime.GetSystem<Engine::RenderTextures>();
     if (!textures || !textures->HasGraphics()) return {};
-    std::string name = std::string("Portraits/") + (kind == PortraitKind::Weapon ? "Weapon/" : "Character/") + itemName;
+    std::string name = SpriteName(kind, itemName);
     if (textures->IsKnown(name)) return name;
     const Engine::SceneObject* model = TemplateOf(runtime, kind, itemName);
     if (!model) return {};
@@ -49,6 +57,7 @@ bool ItemPortraits::Show(Engine::Runtime& runtime, Engine::Image& image, Portrai
         image.Sprite = std::move(sprite);
         image.Icon.clear();
         image.PreserveAspect = true;
+        image.Color.r = image.Color.g = image.Color.b = 1.0f;  // its opacity stays the caller's
     }
     return true;
 }
@@ -56,12 +65,50 @@ bool ItemPortraits::Show(Engine::Runtime& runtime, Engine::Image& image, Portrai
 void ItemPortrait::SetItem(PortraitKind kind, const std::string& itemName) {
     Kind = kind;
     ItemName = itemName;
-    if (IsActiveAndEnabled())
-        if (auto* image = GetComponent<Engine::Image>()) ItemPortraits::Show(GetRuntime(), *image, Kind, ItemName);
+    if (IsActiveAndEnabled()) Refresh();
+}
+
+void ItemPortrait::Refresh() {
+    if (auto* image = GetComponent<Engine::Image>()) ItemPortraits::Show(GetRuntime(), *image, Kind, ItemName);
+}
+
+void ItemPortrait::Start() {
+    if (!FollowsSelection) return;
+    auto* manager = Managers::GameManager::Instance();
+    if (!manager) return;
+    if (Kind == PortraitKind::Weapon) {
+        if (const Weapons::Weapon* w = manager->WeaponRepository().GetSelectedWeapon()) ItemName = w->Name;
+    } else if (const Character::Character* c = manager->CharacterRepository().GetSelectedCharacter()) {
+        ItemName = c->Name;
+    }
+    Refresh();
 }
 
 void ItemPortrait::OnEnable() {
-    if (auto* image = GetComponent<Engine::Image>()) ItemPortraits::Show(GetRuntime(), *image, Kind, ItemName);
+    if (FollowsSelection && !subscribed) {
+        subscribed = true;
+        Events::EventManager::OnCharacterSelected.AddListener({this, &ItemPortrait::CharacterSelected});
+        Events::EventManager::OnWeaponSelected.AddListener({this, &ItemPortrait::WeaponSelected});
+    }
+    Refresh();
+}
+
+void ItemPortrait::OnDisable() { Unsubscribe(); }
+void ItemPortrait::OnDestroy() { Unsubscribe(); }
+
+void ItemPortrait::Unsubscribe() {
+    if (!subscribed) return;
+    subscribed = false;
+    Events::EventManager::OnCharacterSelected.RemoveListener({this, &ItemPortrait::CharacterSelected});
+    Events::EventManager::OnWeaponSelected.RemoveListener({this, &ItemPortrait::WeaponSelected});
+}
+
+void ItemPortrait::CharacterSelected(Character::Character* character) {
+    if (character && Kind == PortraitKind::Character) SetItem(Kind, character->Name);
+}
+
+void ItemPortrait::WeaponSelected(Weapons::Weapon* weapon) {
+    if (weapon && Kind == PortraitKind::Weapon) SetItem(Kind, weapon->Name);
 }
 
 THICKET_COMPONENT(ItemPortrait)

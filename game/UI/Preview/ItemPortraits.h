@@ -6,6 +6,13 @@
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Image.h"
 
+namespace Development::Character {
+class Character;
+}
+namespace Development::Weapons {
+class Weapon;
+}
+
 namespace Development::UI {
 
 enum class PortraitKind : int { Character = 0, Weapon = 1 };
@@ -20,6 +27,8 @@ class ItemPortraits {
 public:
     static constexpr int Size = 256;  // pixels, square
 
+    // "Portraits/Character/Bob": the name a portrait is kept under.
+    static std::string SpriteName(PortraitKind kind, const std::string& itemName);
     // The portrait's sprite name; asks for the drawing when it was never drawn. Empty when the
     // catalogue has no item of that name or there is no window to draw it.
     static std::string SpriteFor(Engine::Runtime& runtime, PortraitKind kind, const std::string& itemName);
@@ -31,19 +40,31 @@ public:
 };
 
 // On an interface image: the portrait of one character or weapon, shown when it is enabled and
-// whenever the item changes.
+// whenever the item changes; with FollowsSelection, of the player's current choice of its kind.
 class ItemPortrait : public Engine::Component {
 public:
     PortraitKind Kind = PortraitKind::Character;
     std::string ItemName;
+    bool FollowsSelection = false;
 
     void SetItem(PortraitKind kind, const std::string& itemName);
 
     void VisitFields(Engine::FieldVisitor& v) override {
         v("Kind", Kind);
         v("ItemName", ItemName);
+        v("FollowsSelection", FollowsSelection);
     }
+    void Start() override;  // the choice is restored by then
     void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+
+private:
+    void Refresh();
+    void Unsubscribe();
+    void CharacterSelected(Character::Character* character);
+    void WeaponSelected(Weapons::Weapon* weapon);
+    bool subscribed = false;
 };
 
 }  // namespace Development::UI

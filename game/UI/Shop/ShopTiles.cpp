@@ -10,6 +10,7 @@
 #include "Managers/GameManager.h"
 #include "Managers/WeaponService.h"
 #include "Settings/PlayerProfile.h"
+#include "UI/Preview/ItemPortraits.h"
 #include "Weapons/IWeaponRepository.h"
 #include "Weapons/Repositories/WeaponRepositories.h"
 #include "Weapons/Weapon.h"
@@ -107,7 +108,11 @@ void ShopTile::SetBuyState() {
     Show(PricePanel, !owned && levelEnough);
     if (PriceText) PriceText->SetText(std::to_string(prices.SoftCost));
     if (LevelText) LevelText->SetText("Level " + std::to_string(prices.AvailableFromLevel));
-    if (ItemImage) ItemImage->Color.a = owned ? 1.0f : 0.5f;
+    if (ItemImage) {
+        const auto kind = dynamic_cast<const ConfiguratorWeapon*>(this) ? PortraitKind::Weapon : PortraitKind::Character;
+        ItemPortraits::Show(GetRuntime(), *ItemImage, kind, ItemName());  // unknown or no window: as it was
+        ItemImage->Color.a = owned ? 1.0f : 0.5f;
+    }
 }
 
 // ---- ConfiguratorCharacter ----

@@ -13,6 +13,9 @@
 #include "UI/LoadingScreen.h"
 #include "UI/Preview/ItemPortraits.h"
 #include "UI/Preview/MainMenuCharacterPreview.h"
+#include "UI/Shop/ShopTiles.h"
+#include "UI/Window.h"
+#include "UI/WindowManager.h"
 #include "Weapons/Weapon.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/RenderTextures.h"
@@ -62,7 +65,7 @@ struct WindowedMenu {
     void Frames(int count) {
         for (int i = 0; i < count; ++i) runtime.Frame(FrameSeconds);
     }
-    void Keep(const char* name) const {
+    void Keep(const std::string& name) const {
         if (const char* dir = std::getenv("THICKET_SCREENSHOT_DIR")) {
             EXPECT_TRUE(window->CaptureScreenshot(std::filesystem::path(dir) / name));
         }
@@ -104,6 +107,10 @@ TEST(PortraitWindow, EachCharacterAndWeaponIsDrawnOnceFromItsModelAndAnUnknownNa
         if (auto* w = t->GetComponent<Weapons::Weapon>()) items.push_back({UI::PortraitKind::Weapon, w->Name});
     ASSERT_GE(items.size(), 12u);
 
+    // The menu's own tiles and buttons asked for some already.
+    size_t fresh = 0;
+    for (const Item& item : items) fresh += !game.textures->IsKnown(UI::ItemPortraits::SpriteName(item.kind, item.name));
+    ASSERT_GT(fresh, 0u);
     Engine::SceneObject& holder = game.runtime.CreateObject("Portrait Holder");
     auto* image = holder.AddComponent<Engine::Image>();
     // Asked for three times each, in three frames: one drawing per name.
@@ -112,7 +119,8 @@ TEST(PortraitWindow, EachCharacterAndWeaponIsDrawnOnceFromItsModelAndAnUnknownNa
             EXPECT_TRUE(UI::ItemPortraits::Show(game.runtime, *image, item.kind, item.name)) << item.name;
         game.Frames(1);
     }
-    EXPECT_EQ(game.textures->SnapshotsDrawn() - before, items.size());
+    EXPECT_EQ(game.textures->SnapshotsDrawn() - before, fresh);
+    for (const Item& item : items) EXPECT_TRUE(game.textures->IsKnown(UI::ItemPortraits::SpriteName(item.kind, item.name)));
 
     // A sheet of every portrait on dark tiles, as the shop shows them.
     Engine::SceneObject& sheet = game.runtime.CreateObject("Portrait Sheet");
@@ -193,6 +201,61 @@ TEST(PortraitWindow, TheMenuShowsTheSelectedCharacterTurningInItsPreview) {
             EXPECT_FALSE(c->Host().IsChildOf(*preview->Stage));
         }
     EXPECT_EQ(game.renderer->MainCamera(), nullptr) << "the menu has no screen camera; the preview's is not one";
+}
+
+TEST(PortraitWindow, ShopTilesShowTheirItemsPortraitsDrawnOncePerRunAndATileOfNoItemKeepsItsImage) {
+    Testing::TempDir folder;
+    WindowedMenu game(folder.Path());
+    auto* splash = game.runtime.FindObjectOfType<UI::LoadingScreen>(true);
+    for (int i = 0; i < 400 && splash && splash->Host().ActiveInHierarchy(); ++i) game.Frames(1);
+    auto OpenWindow = [&](const std::string& name) {
+        auto* windows = game.runtime.FindObjectOfType<UI::WindowManager>(true);
+        ASSERT_NE(windows, nullptr);
+        for (UI::Window* w : game.runtime.FindObjectsOfType<UI::Window>(true))
+            if (w->Host().Name() == name) windows->SetWindowState(*w, true);
+        game.Frames(3);
+    };
+    // One tile loses its item: its picture must stay the placeholder it was.
+    UI::ConfiguratorCharacter* orphan = nullptr;
+    for (auto* tile : game.runtime.FindObjectsOfType<UI::ConfiguratorCharacter>(true))
+        if (tile->CharacterName == "Frank") orphan = tile;
+    ASSERT_NE(orphan, nullptr);
+    ASSERT_TRUE(orphan->ItemImage);
+    orphan->CharacterName = "Nobody";
+    const std::string placeholder = orphan->ItemImage->Icon;
+
+    for (const char* window : {"CharacterShopWindow", "WeaponShopWindow"}) {
+        OpenWindow(window);
+        size_t tiles = 0;
+        for (UI::ShopTile* tile : game.runtime.FindObjectsOfType<UI::ShopTile>()) {
+            if (tile == orphan) continue;
+            ++tiles;
+            ASSERT_TRUE(tile->ItemImage) << tile->ItemName();
+            const std::string expected =
+                std::string(dynamic_cast<UI::ConfiguratorWeapon*>(tile) ? "Portraits/Weapon/" : "Portraits/Character/") +
+                tile->ItemName();
+            EXPECT_EQ(tile->ItemImage->Sprite, expected);
+            EXPECT_NE(game.textures->Find(expected), nullptr) << expected;
+            EXPECT_GT(game.Covered(expected), 0.04) << expected;
+        }
+        EXPECT_GE(tiles, 6u) << window;
+        game.Keep(std::string(window) == "CharacterShopWindow" ? "shop-characters-portraits.png" : "shop-weapons-portraits.png");
+    }
+    EXPECT_TRUE(orphan->ItemImage->Sprite.empty());
+    EXPECT_EQ(orphan->ItemImage->Icon, placeholder);
+
+    // Back to the menu and into the shops again, and in the menu built anew: nothing is drawn
+    // twice (only Frank, whose tile had no item before, is new).
+    const uint64_t drawn = game.textures->SnapshotsDrawn();
+    ASSERT_FALSE(game.textures->IsKnown("Portraits/Character/Frank"));
+    OpenWindow("StartWindow");
+    OpenWindow("CharacterShopWindow");
+    OpenWindow("WeaponShopWindow");
+    game.runtime.LoadScene("MenuScene");
+    game.Frames(3);
+    OpenWindow("CharacterShopWindow");
+    EXPECT_EQ(game.textures->SnapshotsDrawn(), drawn + 1);
+    EXPECT_TRUE(game.textures->IsKnown("Portraits/Character/Frank"));
 }
 
 }  // namespace
