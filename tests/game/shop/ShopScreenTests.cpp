@@ -10,6 +10,7 @@
 #include "Settings/PlayerProfile.h"
 #include "UI/MainMenu/ChoiceButtons.h"
 #include "UI/MainMenu/MenuPanels.h"
+#include "UI/Preview/MainMenuCharacterPreview.h"
 #include "UI/Shop/ShopTiles.h"
 #include "UI/Window.h"
 #include "UI/WindowManager.h"
@@ -123,6 +124,14 @@ TEST(ShopScreens, MariaChosenInTheShopIsWhatTheMenuShowsOnceBack) {
     EXPECT_EQ(characterButton->CharacterNameText->GetText(), "Maria");
     EXPECT_EQ(weaponButton->WeaponNameText->GetText(), "Big Boy");
     EXPECT_EQ(w.rt().GetSystem<Engine::PreferenceStore>()->GetString("sc"), "MariaChar");
+    // The turning preview shows her, holding the weapon chosen before.
+    auto* preview = w.rt().FindObjectOfType<UI::MainMenuCharacterPreview>();
+    ASSERT_NE(preview, nullptr);
+    ASSERT_NE(preview->GetCurrentCharacter(), nullptr);
+    EXPECT_EQ(preview->GetCurrentCharacter()->Name, "Maria");
+    ASSERT_NE(preview->GetCurrentWeapon(), nullptr);
+    EXPECT_EQ(preview->GetCurrentWeapon()->Name, "Big Boy");
+    EXPECT_TRUE(preview->GetCurrentWeapon()->Host().IsChildOf(preview->GetCurrentCharacter()->Host()));
     auto* menu = UI::MainMenuUi::Instance();
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->CharacterCountText->GetText(), "3/8");
