@@ -27,6 +27,7 @@
 #include "engine/services/PlatformServices.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/window/Window.h"
 #include "support/TestSupport.h"
@@ -247,4 +248,31 @@ TEST(ShopWindow, AWeaponBoughtWithSoftCoinsByMouseIsChosenByMouseAndByKeysAndARe
     auto* buy = again.runtime.FindObjectOfType<UI::BuyPanel>();
     ASSERT_TRUE(buy && buy->SelectedItem());
     EXPECT_EQ(buy->SelectedItem()->ItemName(), "Wesson") << "the shop opens on the choice";
+}
+
+// The character shop by mouse: Maria, sold only here, is offered with her price and the reason a
+// button is off; Escape leads back to the start screen.
+TEST(ShopWindow, TheCharacterShopOffersMariaAndEscapeLeadsBack) {
+    Testing::TempDir folder;
+    WindowedGame game(folder.Path());
+    game.OpenMenu();
+    ASSERT_EQ(game.CurrentWindow(), "StartWindow");
+    game.Click("Menu/StartWindow/CharactersButton");
+    ASSERT_EQ(game.CurrentWindow(), "CharacterShopWindow");
+    const std::string shop = "Menu/CharacterShopWindow";
+    game.Click(shop + "/Row/Viewport/Content/Maria");
+    UI::BuyPanel* buy = nullptr;
+    for (auto* panel : game.runtime.FindObjectsOfType<UI::BuyPanel>())
+        if (panel->Host().ActiveInHierarchy()) buy = panel;
+    ASSERT_NE(buy, nullptr);
+    ASSERT_NE(buy->SelectedItem(), nullptr);
+    EXPECT_EQ(buy->SelectedItem()->ItemName(), "Maria");
+    ASSERT_TRUE(buy->Panel && buy->Panel->ActiveInHierarchy());
+    EXPECT_FALSE(buy->ReasonText->GetText().empty()) << "a button that cannot sell says why";
+    game.Frames(2);
+    game.Keep("shop-window-characters.png");
+    game.Press(SDLK_ESCAPE);
+    EXPECT_EQ(game.CurrentWindow(), "StartWindow");
+    game.Frames(2);
+    game.Keep("shop-window-menu-after.png");
 }
