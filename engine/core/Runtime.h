@@ -93,6 +93,10 @@ public:
     Layers& GetLayers() { return layers; }
     RoutineScheduler& Routines() { return routines; }
     const std::filesystem::path& DataDir() const { return dataDir; }
+    // Counts the moves of objects that watch their moves (SceneObject::SetWatchMoves): an index
+    // of where such objects stand is up to date while this count is what it was when built.
+    uint64_t WatchedMoves() const { return watchedMoves; }
+    void NoteWatchedMove() { ++watchedMoves; }
 
     // ---- Objects ----
     // A new empty object in the active scene (or under `parent`).
@@ -231,6 +235,7 @@ private:
     std::vector<RuntimeSystem*> systemOrder;              // in order of addition
     std::vector<std::pair<uint64_t, std::function<void(Scene&)>>> sceneLoadedListeners;
     uint64_t nextSceneListenerId = 1;
+    uint64_t watchedMoves = 0;
 
     std::string pendingScene;
     std::vector<std::shared_ptr<SceneLoadOperation>> pendingLoads;

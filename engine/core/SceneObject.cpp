@@ -141,12 +141,16 @@ void SceneObject::AdoptChild(std::unique_ptr<SceneObject> child) {
 
 // ---- Transform ----
 
-void SceneObject::MarkTransformDirty() {
+void SceneObject::MarkTransformDirty(bool positionMoves) {
+    // Counted before the early return: a turn may have left this object dirty already. A
+    // watching descendant below a dirty child was counted when that child became dirty, and has
+    // not been read since.
+    if (positionMoves && watchMoves && runtime) runtime->NoteWatchedMove();
     // A clean object has clean ancestors (a refresh refreshes its parents first), so below a
     // dirty object everything is dirty already.
     if (worldDirty) return;
     worldDirty = true;
-    for (auto& c : children) c->MarkTransformDirty();
+    for (auto& c : children) c->MarkTransformDirty(true);
 }
 
 void SceneObject::RefreshWorld() const {
@@ -170,11 +174,11 @@ void SceneObject::SetLocalPosition(Vector3 value) {
 }
 void SceneObject::SetLocalRotation(Quaternion value) {
     localRotation = value.Normalized();
-    MarkTransformDirty();
+    MarkTransformDirty(false);
 }
 void SceneObject::SetLocalScale(Vector3 value) {
     localScale = value;
-    MarkTransformDirty();
+    MarkTransformDirty(false);
 }
 
 Vector3 SceneObject::Position() const {

@@ -79,6 +79,11 @@ public:
     void Translate(Vector3 worldOffset) { SetPosition(Position() + worldOffset); }
     void Rotate(Vector3 eulerDegrees) { SetLocalRotation(localRotation * Quaternion::Euler(eulerDegrees)); }
 
+    // A watching object counts every change of its world position (its own, a parent's move or
+    // turn, a new parent) in its runtime's WatchedMoves(); its own turns and scaling do not count.
+    bool WatchesMoves() const { return watchMoves; }
+    void SetWatchMoves(bool value) { watchMoves = value; }
+
     Vector3 TransformPoint(Vector3 local) const;
     Vector3 InverseTransformPoint(Vector3 world) const;
     Vector3 TransformDirection(Vector3 local) const { return Rotation() * local; }
@@ -122,7 +127,8 @@ private:
     friend class TreeBuilder;
     friend class TreeCloner;
 
-    void MarkTransformDirty();
+    // positionMoves: the change may move this object (anything but its own turn or scaling).
+    void MarkTransformDirty(bool positionMoves = true);
     void RefreshWorld() const;
     // Recomputes ActiveInHierarchy below here; components whose effective state changed are
     // appended to the lists (when given).
@@ -152,6 +158,7 @@ private:
     mutable Quaternion worldRotation;
     mutable Vector3 worldScale = Vector3::One();
     mutable bool worldDirty = true;
+    bool watchMoves = false;
 };
 
 // ---- Templates ----

@@ -140,7 +140,12 @@ private:
     std::vector<Engine::Ref<BotController>> peers;
     // Scratch of the enemy search (candidates in reach and their distances) and of the free-gem
     // search, kept so that neither allocates once warm.
-    std::vector<std::pair<Development::Character::Character*, float>> enemiesInReach;
+    struct InReach {
+        Development::Character::Character* character;
+        float distance;
+        size_t index;  // in the room's list: the first listed wins a tie
+    };
+    std::vector<InReach> enemiesInReach;
     std::vector<const Engine::SceneObject*> takenGems;
     size_t peersKnown = 0;
     void RefreshPeers();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "Bots/BotController.h"
@@ -63,37 +64,46 @@ void BotState::SetTarget(Engine::Vector3 target, float stopDistance) {
 }
 
 Character::Character* BotState::GetClosestEnemy(float inRadius) {
-    const Room::RoomManager* rooms = roomManager.Get();
+    Room::RoomManager* rooms = roomManager.Get();
     const Engine::SceneObject* self = bot.Get();
     if (!rooms || !self || !controller) return nullptr;
     const bool limited = inRadius >= 0.0f;
     const float limitSq = inRadius * inRadius;
     const Engine::Vector3 position = self->Position();
-    // The candidates in reach, in list order. The lane rays then only need to reach the farthest
-    // of them: a ray as long as d hits something exactly when the first hit of a longer ray along
-    // the same line lies within d.
+    // The candidates in reach. The lane rays then only need to reach the farthest of them: a ray
+    // as long as d hits something exactly when the first hit of a longer ray along the same line
+    // lies within d.
     auto& inReach = controller->enemiesInReach;
     inReach.clear();
     float farthest = -1.0f;
-    for (const auto& ref : rooms->Characters) {
-        Character::Character* candidate = ref.Get();
-        if (!CharacterIsAvailable(candidate)) continue;
+    auto consider = [&](size_t index, Character::Character* candidate) __attribute__((always_inline)) {
+        if (!CharacterIsAvailable(candidate)) return;
         const float dSq = (candidate->Host().Position() - position).SqrMagnitude();
-        if (limited && dSq > limitSq * 1.001f) continue;  // clearly out of reach: no root needed
+        if (limited && dSq > limitSq * 1.001f) return;  // clearly out of reach: no root needed
         const float d = std::sqrt(dSq);
-        if (limited && !(d < inRadius)) continue;  // strictly nearer, also after rounding
-        inReach.emplace_back(candidate, d);
+        if (limited && !(d < inRadius)) return;  // strictly nearer, also after rounding
+        inReach.push_back({candidate, d, index});
         farthest = std::max(farthest, d);
+    };
+    const auto& characters = rooms->Characters;
+    if (limited) {
+        rooms->Grid().ForEachNear(characters, position, inRadius, consider);
+    } else {
+        for (size_t i = 0; i < characters.size(); ++i) consider(i, characters[i].Get());
     }
     if (inReach.empty()) return nullptr;
     const BotController::Lane& lane = controller->LaneAhead(farthest);
+    // The nearest candidate whose distance both rays are clear for; of equally near ones the
+    // first listed.
     Character::Character* result = nullptr;
     float best = std::numeric_limits<float>::infinity();
-    for (const auto& [candidate, d] : inReach) {
-        if (lane.left <= d) continue;  // the left ray hits something
-        if (d < best && lane.right > d) {
+    size_t bestIndex = SIZE_MAX;
+    for (const auto& [candidate, d, index] : inReach) {
+        if (!(lane.left > d && lane.right > d)) continue;  // a ray hits something first
+        if (d < best || (d == best && index < bestIndex)) {
             result = candidate;
             best = d;
+            bestIndex = index;
         }
     }
     return result;

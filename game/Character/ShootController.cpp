@@ -115,10 +115,18 @@ void ShootController::OnCharacterDead(Character*, Interface::IDamageable* damage
 
 void ShootController::OnMatchStarted(Room::Room*) {
     enemies.clear();
-    if (!roomManager) return;
-    enemies.reserve(roomManager->Characters.size());
-    for (const auto& c : roomManager->Characters)
-        if (c && c.Get() != character.Get()) enemies.push_back(c);
+    enemyPlace.clear();
+    Room::RoomManager* rooms = roomManager.Get();
+    if (!rooms) return;
+    const auto& characters = rooms->Characters;
+    enemies.reserve(characters.size());
+    enemyPlace.reserve(characters.size());
+    for (const auto& c : characters) {
+        const bool enemy = c && c.Get() != character.Get();
+        enemyPlace.push_back(enemy ? static_cast<int32_t>(enemies.size()) : -1);
+        if (enemy) enemies.push_back(c);
+    }
+    enemiesFromList = rooms->Grid().ListChanges();
 }
 
 Character* ShootController::FindNearestEnemy(float minimum, float maximum) const {
@@ -127,15 +135,27 @@ Character* ShootController::FindNearestEnemy(float minimum, float maximum) const
     const float minSq = minimum * minimum, maxSq = maximum * maximum;
     Character* best = nullptr;
     float bestDistance = 0;
-    for (const auto& ref : enemies) {
-        Character* enemy = ref.Get();
-        if (!enemy || enemy->IsDead || !enemy->IsVisible()) continue;
+    size_t bestPlace = 0;
+    // Of equally near enemies the first in the list wins.
+    auto consider = [&](Character* enemy, size_t place) __attribute__((always_inline)) {
+        if (!enemy || enemy->IsDead || !enemy->IsVisible()) return;
         const float d = (enemy->Host().Position() - from).SqrMagnitude();
-        if (d < minSq || d > maxSq) continue;
-        if (!best || d < bestDistance) {
+        if (d < minSq || d > maxSq) return;
+        if (!best || d < bestDistance || (d == bestDistance && place < bestPlace)) {
             best = enemy;
             bestDistance = d;
+            bestPlace = place;
         }
+    };
+    Room::RoomManager* rooms = roomManager.Get();
+    const CharacterGrid* grid = rooms ? &rooms->Grid() : nullptr;
+    if (grid && grid->ListChanges() == enemiesFromList) {
+        // The enemies around this character only; those who came later are not enemies.
+        grid->ForEachNear(rooms->Characters, from, std::fabs(maximum), [&](size_t i, Character* c) __attribute__((always_inline)) {
+            if (i < enemyPlace.size() && enemyPlace[i] >= 0) consider(c, static_cast<size_t>(enemyPlace[i]));
+        });
+    } else {
+        for (size_t place = 0; place < enemies.size(); ++place) consider(enemies[place].Get(), place);
     }
     return best;
 }

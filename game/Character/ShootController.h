@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/SceneObject.h"
@@ -70,6 +71,10 @@ private:
     Engine::Ref<Character> character;
     Engine::Ref<Room::RoomManager> roomManager;
     std::vector<Engine::Ref<Character>> enemies;
+    // For searches through the room's grid: each room index's place in `enemies` (-1: not an
+    // enemy), valid while the grid's list is the one the enemies were taken from.
+    std::vector<int32_t> enemyPlace;
+    uint64_t enemiesFromList = 0;  // the grid's ListChanges() then
     bool listening = false;
 };
 

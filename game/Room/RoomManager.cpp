@@ -52,6 +52,11 @@ void RoomManager::Awake() {
     });
 }
 
+const Character::CharacterGrid& RoomManager::Grid() {
+    grid.Refresh(Characters, GetRuntime());
+    return grid;
+}
+
 void RoomManager::OnDestroy() {
     Events::EventManager::OnPlayerSpawned.RemoveListener({this, &RoomManager::OnPlayerSpawned});
     GetRuntime().RemoveSceneLoadedListener(sceneLoadedListener);

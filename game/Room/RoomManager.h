@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "Character/CharacterGrid.h"
 #include "engine/core/SceneObject.h"
 
 namespace Development::Character {
@@ -28,6 +29,9 @@ public:
     int NumberOfBots = 7;
     // Every character of the match in spawn order, the player first; the dead stay listed.
     std::vector<Engine::Ref<Character::Character>> Characters;
+    // Where the listed characters stand, for searches around a point; brought up to date with
+    // the list and the characters' moves on every call.
+    const Character::CharacterGrid& Grid();
 
     ~RoomManager() override;
 
@@ -58,6 +62,7 @@ private:
     Engine::Ref<Room> currentRoom;
     std::unique_ptr<ISpawnManager> spawnManager;
     Engine::Ref<Managers::GameManager> gameManager;
+    Character::CharacterGrid grid;
     uint64_t sceneLoadedListener = 0;
     static inline std::vector<std::string> nicknames;
 };

@@ -235,6 +235,53 @@ TEST_F(LifecycleTest, TransformComposesThroughParents) {
     EXPECT_EQ(child.Parent(), nullptr);
 }
 
+// An index of where objects stand trusts the runtime's count of watched moves: every change of a
+// watching object's world position must count, read or not in between; its own turns need not.
+TEST_F(LifecycleTest, AWatchingObjectCountsEveryChangeOfItsWorldPositionAndOnlyThose) {
+    SceneObject& grand = t.runtime.CreateObject("grand");
+    SceneObject& parent = t.runtime.CreateObject("parent", &grand);
+    SceneObject& watched = t.runtime.CreateObject("watched", &parent);
+    SceneObject& other = t.runtime.CreateObject("other");
+    SceneObject& bystander = t.runtime.CreateObject("bystander");  // does not watch
+    watched.SetWatchMoves(true);
+    struct Case {
+        const char* name;
+        void (*change)(SceneObject& grand, SceneObject& parent, SceneObject& watched, SceneObject& other, SceneObject& bystander);
+        bool read;    // the position read before the change (leaves it clean)
+        bool counts;
+    };
+    const Case cases[] = {
+        {"own move", [](auto&, auto&, SceneObject& w, auto&, auto&) { w.SetPosition({1, 0, 0}); }, true, true},
+        {"own local move, unread", [](auto&, auto&, SceneObject& w, auto&, auto&) { w.SetLocalPosition({2, 0, 0}); }, false, true},
+        {"own turn", [](auto&, auto&, SceneObject& w, auto&, auto&) { w.SetRotation(Quaternion::Euler(0, 30, 0)); }, true, false},
+        {"own scaling", [](auto&, auto&, SceneObject& w, auto&, auto&) { w.SetLocalScale({2, 2, 2}); }, true, false},
+        {"a move after its own unread turn", [](auto&, auto&, SceneObject& w, auto&, auto&) {
+             w.Rotate({0, 10, 0});
+             w.SetPosition({3, 0, 0});
+         }, true, true},
+        {"the parent's move", [](auto&, SceneObject& p, auto&, auto&, auto&) { p.SetPosition({0, 0, 4}); }, true, true},
+        {"the grandparent's turn", [](SceneObject& g, auto&, auto&, auto&, auto&) { g.SetRotation(Quaternion::Euler(0, 90, 0)); }, true, true},
+        {"the parent's move after its own unread turn", [](auto&, SceneObject& p, SceneObject& w, auto&, auto&) {
+             w.Rotate({0, 10, 0});
+             p.SetPosition({0, 0, 5});
+         }, true, true},
+        {"a new parent, the world place kept", [](auto&, auto&, SceneObject& w, SceneObject& o, auto&) { w.SetParent(&o); }, true, true},
+        {"a move of a former parent", [](auto&, SceneObject& p, auto&, auto&, auto&) { p.SetPosition({9, 9, 9}); }, true, false},
+        {"a bystander's move", [](auto&, auto&, auto&, auto&, SceneObject& b) { b.SetPosition({7, 0, 0}); }, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.read) (void)watched.Position();
+        const uint64_t before = t.runtime.WatchedMoves();
+        c.change(grand, parent, watched, other, bystander);
+        EXPECT_EQ(t.runtime.WatchedMoves() != before, c.counts);
+    }
+    watched.SetWatchMoves(false);
+    const uint64_t before = t.runtime.WatchedMoves();
+    watched.SetPosition({0, 0, 0});
+    EXPECT_EQ(t.runtime.WatchedMoves(), before) << "no longer watching";
+}
+
 }  // namespace
 
 namespace {

@@ -2,7 +2,10 @@
 // heals, collects and fires.
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "Character/Invisibility.h"
 #include "BotFixture.h"
@@ -48,6 +51,56 @@ TEST_F(BotWorld, TheClosestEnemySearchIsStrictlyInsideItsRadiusAndSkipsTheDeadTh
     EXPECT_EQ(probe->GetClosestEnemy(13.01f), atRadius);
     atRadius->IsDead = true;
     EXPECT_EQ(probe->GetClosestEnemy(-1), nullptr) << "the bot never picks itself";
+}
+
+// In a crowd, and after characters were moved with no frame in between, the search still
+// finds what a walk over the whole room finds: the nearest available character strictly within
+// the radius, the first listed of equally near ones (the open ground leaves every lane clear).
+TEST_F(BotWorld, InACrowdTheClosestEnemyIsTheNearestAvailableOneOfTheWholeRoom) {
+    std::vector<Fighter*> everyone;
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> along(-18.0f, 18.0f);
+    for (int i = 0; i < 40; ++i)
+        everyone.push_back(MakeCharacter("C" + std::to_string(i), {along(random), 0, along(random)}, i % 2 == 0));
+    everyone.push_back(MakeCharacter("Twin", everyone[0]->Host().Position() + Engine::Vector3{0, 0, 4}, false));
+    everyone.push_back(MakeCharacter("TwinToo", everyone[0]->Host().Position() + Engine::Vector3{0, 0, 4}, false));
+    Ready();
+    everyone[7]->IsDead = true;
+    auto expected = [&](Fighter* bot, float radius) {
+        Fighter* best = nullptr;
+        float bestDistance = 0;
+        for (const auto& ref : rooms->Characters) {
+            Fighter* c = ref.Get();
+            if (!c || c == bot || c->IsDead || !c->IsVisible()) continue;
+            const float d = Engine::Vector3::Distance(c->Host().Position(), bot->Host().Position());
+            if (d < radius && (!best || d < bestDistance)) {
+                best = c;
+                bestDistance = d;
+            }
+        }
+        return best;
+    };
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        int found = 0;
+        for (size_t i = 0; i < everyone.size(); i += 2) {
+            Fighter* bot = everyone[i];
+            if (!bot->Host().GetComponent<Bots::BotController>()) continue;
+            Probe<Bots::AttackState> probe(bot);
+            for (float radius : {3.0f, 5.0f, 13.0f}) {
+                Fighter* want = expected(bot, radius);
+                EXPECT_EQ(probe->GetClosestEnemy(radius), want) << bot->Host().Name() << " within " << radius;
+                found += want ? 1 : 0;
+            }
+        }
+        EXPECT_GT(found, 10) << "the crowd is dense enough to find enemies";
+        // Everyone steps somewhere else, as a respawn or a push would put them, with no frame in
+        // between; the bots face a new way too.
+        for (Fighter* c : everyone) {
+            c->Host().SetPosition({along(random), 0, along(random)});
+            c->Host().SetRotation(Engine::Quaternion::Euler(0, along(random) * 10.0f, 0));
+        }
+    }
 }
 
 // The lane is what lies ahead of the bot (two rays 0.45 to either side of it), not the line to

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
+#include <utility>
 #include <vector>
 
 #include "Character/Invisibility.h"
@@ -238,6 +240,49 @@ TEST_F(AutoAimTest, TheNearestQualifyingEnemyAndTheFirstOfEquals) {
     EXPECT_EQ(s.FindNearestEnemy(0, 10), enemies[2]);
     EXPECT_EQ(s.FindNearestEnemy(7, 10), enemies[3]) << "the minimum distance counts";
     EXPECT_EQ(s.FindNearestEnemy(0, 5), nullptr);
+}
+
+// In a crowd, after moves with no frame in between, the search still gives what a walk over
+// the whole enemy list gives; a character that came after the match started is no enemy.
+TEST_F(AutoAimTest, InACrowdTheNearestQualifyingEnemyIsTheOneTheWholeListGives) {
+    std::mt19937 random(3);
+    std::uniform_real_distribution<float> along(-14.0f, 14.0f);
+    std::vector<Engine::Vector3> spots;
+    for (int i = 0; i < 40; ++i) spots.push_back({along(random), 0, along(random)});
+    spots.push_back(spots[5]);  // two on one spot: the first listed wins
+    const auto enemies = Arena(spots);
+    enemies[9]->IsDead = true;
+    ShootController& s = *shooter->ShootController;
+    auto expected = [&](float minimum, float maximum) {
+        Fighter* best = nullptr;
+        float bestDistance = 0;
+        for (const auto& ref : s.Enemies()) {
+            Fighter* e = ref.Get();
+            if (!e || e->IsDead || !e->IsVisible()) continue;
+            const float d = (e->Host().Position() - shooter->Host().Position()).SqrMagnitude();
+            if (d < minimum * minimum || d > maximum * maximum) continue;
+            if (!best || d < bestDistance) {
+                best = e;
+                bestDistance = d;
+            }
+        }
+        return best;
+    };
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        for (auto [minimum, maximum] : {std::pair{0.0f, 10.0f}, {0.0f, 3.0f}, {4.0f, 9.0f}, {0.0f, 30.0f}}) {
+            Fighter* want = expected(minimum, maximum);
+            EXPECT_EQ(s.FindNearestEnemy(minimum, maximum), want) << minimum << " to " << maximum;
+        }
+        for (Fighter* e : enemies) e->Host().SetPosition({along(random), 0, along(random)});
+        enemies[5]->Host().SetPosition(enemies[40]->Host().Position());
+        shooter->Host().SetPosition({along(random) * 0.3f, 0, along(random) * 0.3f});
+    }
+    Fighter* late = SpawnCharacter("late", shooter->Host().Position() + Engine::Vector3{0.5f, 0, 0});
+    rooms->Characters.emplace_back(late);
+    Fighter* want = expected(0, 10);
+    ASSERT_NE(want, nullptr);
+    EXPECT_EQ(s.FindNearestEnemy(0, 10), want) << "the late arrival beside the shooter is not aimed at";
 }
 
 TEST_F(AutoAimTest, AHiddenEnemyCloseByIsPassedOverForAVisibleOneFurther) {
