@@ -156,26 +156,35 @@ bool BotController::Unstick() {
     return true;
 }
 
-const BotController::Lane& BotController::LaneAhead(float length) {
+bool BotController::LaneClear(float distance, float length) {
     const Engine::SceneObject& self = Host();
     const Engine::Vector3 position = self.Position();
     const Engine::Vector3 forward = self.Forward();
     const uint64_t frame = GetRuntime().GetTime().FrameCount();
-    if (lane.frame == frame && lane.position == position && lane.forward == forward && lane.length >= length) return lane;
-    lane.frame = frame;
-    lane.position = position;
-    lane.forward = forward;
-    lane.length = length;
-    constexpr float clear = std::numeric_limits<float>::infinity();
-    lane.left = lane.right = clear;
+    if (!(lane.frame == frame && lane.position == position && lane.forward == forward && lane.length >= length)) {
+        lane.frame = frame;
+        lane.position = position;
+        lane.forward = forward;
+        lane.side = self.Right() * 0.45f;
+        lane.length = length;
+        lane.leftCast = lane.rightCast = false;
+    }
+    return LaneRay(false) > distance && LaneRay(true) > distance;
+}
+
+float BotController::LaneRay(bool right) {
+    float& hit = right ? lane.right : lane.left;
+    bool& cast = right ? lane.rightCast : lane.leftCast;
+    if (cast) return hit;
+    cast = true;
+    hit = std::numeric_limits<float>::infinity();
     Engine::PhysicsWorld* world = GetRuntime().GetSystem<Engine::PhysicsWorld>();
-    if (!world || !(length > 0.0f)) return lane;
-    const Engine::Vector3 raised = position + Engine::Vector3{0.0f, 0.3f, 0.0f};
-    const Engine::Vector3 side = self.Right() * 0.45f;
-    const auto ignore = Engine::QueryTriggerInteraction::Ignore;
-    if (auto hit = world->Raycast(raised + side, forward, length, laneMask, ignore)) lane.right = hit->distance;
-    if (auto hit = world->Raycast(raised - side, forward, length, laneMask, ignore)) lane.left = hit->distance;
-    return lane;
+    if (!world || !(lane.length > 0.0f)) return hit;
+    const Engine::Vector3 raised = lane.position + Engine::Vector3{0.0f, 0.3f, 0.0f};
+    const Engine::Vector3 from = right ? raised + lane.side : raised - lane.side;
+    if (auto ray = world->Raycast(from, lane.forward, lane.length, laneMask, Engine::QueryTriggerInteraction::Ignore))
+        hit = ray->distance;
+    return hit;
 }
 
 bool BotController::InBattleRoyale() {

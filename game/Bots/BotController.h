@@ -94,15 +94,19 @@ public:
 private:
     friend class BotState;
 
-    // Hit distances of the two lane rays, reused by the enemy searches the attack and the moving
-    // state make from the same place, facing and frame (nothing moves between them).
+    // The two lane rays, reused by the enemy searches the attack and the moving state make from
+    // the same place, facing and frame (nothing moves between them). Each ray is cast when a
+    // search first needs it: one that hits short of the nearest candidate settles the search.
     struct Lane {
         uint64_t frame = UINT64_MAX;
         Engine::Vector3 position;
         Engine::Vector3 forward;
+        Engine::Vector3 side;  // from the middle of the lane to its right ray
         float length = -1;
         float left = 0;   // distance of the first hit, infinite when clear
         float right = 0;
+        bool leftCast = false;
+        bool rightCast = false;
     };
 
     void Switch(BotStateSlot& slot, BotStateKind kind, std::string& name);
@@ -113,7 +117,10 @@ private:
     // Off the walkable ground (where no path can start) the bot heads for the nearest ground;
     // true when it does.
     bool Unstick();
-    const Lane& LaneAhead(float length);
+    // Whether the lane ahead, as far as `length`, is clear of anything for `distance`: both rays
+    // from 0.3 above the bot, 0.45 to its left and right, along its forward direction.
+    bool LaneClear(float distance, float length);
+    float LaneRay(bool right);
     bool InBattleRoyale();
 
     BotStateSlot movingState;

@@ -92,21 +92,13 @@ Character::Character* BotState::GetClosestEnemy(float inRadius) {
         for (size_t i = 0; i < characters.size(); ++i) consider(i, characters[i].Get());
     }
     if (inReach.empty()) return nullptr;
-    const BotController::Lane& lane = controller->LaneAhead(farthest);
-    // The nearest candidate whose distance both rays are clear for; of equally near ones the
-    // first listed.
-    Character::Character* result = nullptr;
-    float best = std::numeric_limits<float>::infinity();
-    size_t bestIndex = SIZE_MAX;
-    for (const auto& [candidate, d, index] : inReach) {
-        if (!(lane.left > d && lane.right > d)) continue;  // a ray hits something first
-        if (d < best || (d == best && index < bestIndex)) {
-            result = candidate;
-            best = d;
-            bestIndex = index;
-        }
-    }
-    return result;
+    // The nearest candidate, the first listed of equally near ones: if the lane is not clear
+    // for it, it is clear for nobody farther either.
+    const BotController::InReach* nearest = &inReach.front();
+    for (const auto& candidate : inReach)
+        if (candidate.distance < nearest->distance || (candidate.distance == nearest->distance && candidate.index < nearest->index))
+            nearest = &candidate;
+    return controller->LaneClear(nearest->distance, farthest) ? nearest->character : nullptr;
 }
 
 void BotState::Move(Engine::SceneObject* target) {
