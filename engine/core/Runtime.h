@@ -119,6 +119,9 @@ public:
     T* FindObjectOfType(bool includeInactive = false) const;
     template <class T>
     std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
+    // The same into `out` (cleared first), whose storage is reused.
+    template <class T>
+    void FindObjectsOfType(std::vector<T*>& out, bool includeInactive = false) const;
     // The first active object with this name, or with this path ("Parent/Child").
     SceneObject* Find(std::string_view nameOrPath) const;
     SceneObject* FindWithTag(std::string_view tag) const;
@@ -266,6 +269,16 @@ std::vector<T*> Runtime::FindObjectsOfType(bool includeInactive) const {
         if (T* t = dynamic_cast<T*>(c)) result.push_back(t);
     }
     return result;
+}
+
+template <class T>
+void Runtime::FindObjectsOfType(std::vector<T*>& out, bool includeInactive) const {
+    out.clear();
+    for (Component* c : liveComponents) {
+        if (!c || c->destroyPending) continue;
+        if (!includeInactive && !c->host->ActiveInHierarchy()) continue;
+        if (T* t = dynamic_cast<T*>(c)) out.push_back(t);
+    }
 }
 
 template <class T, class... Args>

@@ -4,6 +4,7 @@
 #include <recastnavigation/DetourNavMeshBuilder.h>
 #include <recastnavigation/DetourNavMeshQuery.h>
 #include <recastnavigation/Recast.h>
+#include <recastnavigation/RecastAlloc.h>
 
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -69,6 +71,12 @@ struct Geometry {
     }
 };
 
+// Reused between colliders, so gathering the geometry allocates only while it grows.
+struct ShapeScratch {
+    std::vector<Vector3> points;
+    std::vector<std::array<int, 3>> faces;
+};
+
 // Low-poly outlines of the collider shapes, local space.
 void BoxPoints(const ColliderShape& s, std::vector<Vector3>& points, std::vector<std::array<int, 3>>& faces) {
     const Vector3 h = s.size * 0.5f;
@@ -86,26 +94,27 @@ void RoundPoints(const ColliderShape& s, float halfSegment, std::vector<Vector3>
                  std::vector<std::array<int, 3>>& faces) {
     constexpr int Sides = 12, Steps = 4;  // around, and from a pole to the equator
     const float r = s.radius;
-    std::vector<std::pair<float, float>> rings;  // height and radius of each ring
+    std::array<std::pair<float, float>, 2 * Steps> rings{};  // height and radius of each ring
+    int ringCount = 0;
     for (int k = 1; k < Steps; ++k) {
         const float phi = Mathf::PI * 0.5f * static_cast<float>(k) / Steps;  // from the pole
-        rings.emplace_back(-halfSegment - r * std::cos(phi), r * std::sin(phi));
+        rings[static_cast<size_t>(ringCount++)] = {-halfSegment - r * std::cos(phi), r * std::sin(phi)};
     }
-    rings.emplace_back(-halfSegment, r);
-    if (halfSegment > 0) rings.emplace_back(halfSegment, r);
+    rings[static_cast<size_t>(ringCount++)] = {-halfSegment, r};
+    if (halfSegment > 0) rings[static_cast<size_t>(ringCount++)] = {halfSegment, r};
     for (int k = Steps - 1; k >= 1; --k) {
         const float phi = Mathf::PI * 0.5f * static_cast<float>(k) / Steps;
-        rings.emplace_back(halfSegment + r * std::cos(phi), r * std::sin(phi));
+        rings[static_cast<size_t>(ringCount++)] = {halfSegment + r * std::cos(phi), r * std::sin(phi)};
     }
     points.push_back(s.center + Vector3{0, -halfSegment - r, 0});
-    for (const auto& [y, radius] : rings)
+    for (int ring = 0; ring < ringCount; ++ring)
         for (int i = 0; i < Sides; ++i) {
+            const auto [y, radius] = rings[static_cast<size_t>(ring)];
             const float theta = 2.0f * Mathf::PI * static_cast<float>(i) / Sides;
             points.push_back(s.center + Vector3{radius * std::cos(theta), y, radius * std::sin(theta)});
         }
     const int top = static_cast<int>(points.size());
     points.push_back(s.center + Vector3{0, halfSegment + r, 0});
-    const int ringCount = static_cast<int>(rings.size());
     auto at = [](int ring, int i) { return 1 + ring * Sides + i % Sides; };
     for (int i = 0; i < Sides; ++i) {
         faces.push_back({0, at(0, i), at(0, i + 1)});
@@ -117,11 +126,13 @@ void RoundPoints(const ColliderShape& s, float halfSegment, std::vector<Vector3>
     }
 }
 
-void AddCollider(Geometry& g, const Collider& collider, bool ground) {
+void AddCollider(Geometry& g, const Collider& collider, bool ground, ShapeScratch& scratch) {
     const ColliderShape s = collider.LocalShape();
     const SceneObject& host = collider.Host();
-    std::vector<Vector3> points;
-    std::vector<std::array<int, 3>> faces;
+    std::vector<Vector3>& points = scratch.points;
+    std::vector<std::array<int, 3>>& faces = scratch.faces;
+    points.clear();
+    faces.clear();
     switch (s.kind) {
         case ColliderShapeKind::Box: BoxPoints(s, points, faces); break;
         case ColliderShapeKind::Sphere: RoundPoints(s, 0, points, faces); break;
@@ -132,6 +143,68 @@ void AddCollider(Geometry& g, const Collider& collider, bool ground) {
     for (Vector3& p : points) p = host.TransformPoint(p);
     g.AddConvex(points, faces, host.TransformPoint(s.center), ground);
 }
+
+// ---- Recast's memory while a tile is built ----
+
+// Everything Recast allocates while one tile is built is freed before the tile is done, so it
+// comes from blocks kept from one tile to the next: once warm, rebuilding the tiles under a
+// broken prop asks the heap for nothing but the finished tile.
+class TileArena {
+public:
+    void* Allocate(size_t size) {
+        size = (size + 15) & ~size_t{15};
+        for (Block& b : blocks)
+            if (b.size - b.used >= size) {
+                void* p = b.bytes.get() + b.used;
+                b.used += size;
+                return p;
+            }
+        const size_t blockSize = std::max(size, BlockBytes);
+        blocks.push_back({std::unique_ptr<unsigned char[]>(new unsigned char[blockSize]), blockSize, size});
+        return blocks.back().bytes.get();
+    }
+    bool Owns(const void* p) const {
+        const auto* q = static_cast<const unsigned char*>(p);
+        for (const Block& b : blocks)
+            if (q >= b.bytes.get() && q < b.bytes.get() + b.size) return true;
+        return false;
+    }
+    void Reset() {
+        for (Block& b : blocks) b.used = 0;
+    }
+
+private:
+    static constexpr size_t BlockBytes = 4u << 20;
+    struct Block {
+        std::unique_ptr<unsigned char[]> bytes;
+        size_t size = 0, used = 0;
+    };
+    std::vector<Block> blocks;
+};
+
+// The arena of the tile being built on this thread; Recast's other allocations (none today)
+// go to the heap as they would without us.
+thread_local TileArena* activeArena = nullptr;
+
+void* RecastAllocate(size_t size, rcAllocHint) { return activeArena ? activeArena->Allocate(size) : std::malloc(size); }
+
+void RecastFree(void* p) {
+    if (!p || (activeArena && activeArena->Owns(p))) return;  // an arena's memory goes at its reset
+    std::free(p);
+}
+
+// Routes Recast through `arena` for as long as it lives; every Recast object made meanwhile
+// must be freed before it ends.
+struct ArenaScope {
+    explicit ArenaScope(TileArena& arena) : previous(activeArena) {
+        arena.Reset();
+        activeArena = &arena;
+    }
+    ~ArenaScope() { activeArena = previous; }
+    ArenaScope(const ArenaScope&) = delete;
+    ArenaScope& operator=(const ArenaScope&) = delete;
+    TileArena* previous;
+};
 
 // ---- The cache of meshes built at scene load ----
 
@@ -262,6 +335,12 @@ struct NavigationSystem::Impl {
     // Scratch for the triangles of one tile.
     mutable std::vector<int> tileTris;
     mutable std::vector<unsigned char> tileAreas;
+    mutable TileArena arena;
+    // Scratch of Gather, kept so a rebuild during play reuses it.
+    std::vector<Collider*> colliders;
+    std::vector<const Collider*> obstacles;
+    std::vector<unsigned char> walkable;
+    ShapeScratch shape;
     bool fullRebuildRequested = false;
     std::vector<std::pair<Vector3, Vector3>> requestedAreas;
     std::filesystem::path cacheDirectory;
@@ -304,15 +383,18 @@ bool NavigationSystem::Impl::Gather() {
     uint32_t groundMask = 0;
     for (const std::string& name : settings.GroundLayers)
         if (const int l = runtime.GetLayers().NameToLayer(name); l >= 0) groundMask |= 1u << l;
-    geometry = Geometry{};
-    std::vector<const Collider*> obstacles;
+    geometry.verts.clear();
+    geometry.tris.clear();
+    geometry.areas.clear();
+    obstacles.clear();
     bool anyGround = false;
-    for (const Collider* c : runtime.FindObjectsOfType<Collider>()) {
+    runtime.FindObjectsOfType<Collider>(colliders);
+    for (const Collider* c : colliders) {
         if (!c->Enabled() || c->IsTrigger() || dynamic_cast<const CharacterController*>(c)) continue;
         if (const Rigidbody* rb = c->AttachedRigidbody(); rb && rb->Enabled() && !rb->IsKinematic()) continue;
         const int layer = c->Host().Layer();
         if (layer >= 0 && layer < 32 && ((groundMask >> layer) & 1u)) {
-            AddCollider(geometry, *c, true);
+            AddCollider(geometry, *c, true, shape);
             anyGround = true;
         } else {
             obstacles.push_back(c);
@@ -320,14 +402,15 @@ bool NavigationSystem::Impl::Gather() {
     }
     if (!anyGround) return false;
     groundTriangles = geometry.TriangleCount();
-    for (const Collider* c : obstacles) AddCollider(geometry, *c, false);
+    for (const Collider* c : obstacles) AddCollider(geometry, *c, false, shape);
 
     // Up-facing ground is walkable; the ground's sides and every obstacle are not.
-    std::vector<unsigned char> walkable(static_cast<size_t>(groundTriangles), RC_NULL_AREA);
+    walkable.assign(static_cast<size_t>(groundTriangles), RC_NULL_AREA);
     rcContext context(false);
     rcMarkWalkableTriangles(&context, settings.MaxSlope, geometry.verts.data(), geometry.VertexCount(),
                             geometry.tris.data(), groundTriangles, walkable.data());
     std::copy(walkable.begin(), walkable.end(), geometry.areas.begin());
+    colliders.clear();  // no pointers kept past this build
     return true;
 }
 
@@ -366,6 +449,7 @@ unsigned char* NavigationSystem::Impl::BuildTile(int tileX, int tileZ, int& size
     polygonCount = 0;
     const rcConfig cfg = TileConfig(tileX, tileZ);
     rcContext context(false);
+    const ArenaScope scope(arena);  // outlives `parts`
     RecastParts parts;
     parts.solid = rcAllocHeightfield();
     if (!parts.solid || !rcCreateHeightfield(&context, *parts.solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
@@ -506,7 +590,9 @@ std::filesystem::path NavigationSystem::Impl::CacheFile(const std::array<uint64_
     char name[40];
     std::snprintf(name, sizeof name, "%016llx%016llx", static_cast<unsigned long long>(key[0]),
                   static_cast<unsigned long long>(key[1]));
-    return cacheDirectory / (std::string(name) + CacheExtension);
+    std::string fileName(name);
+    fileName += CacheExtension;
+    return cacheDirectory / fileName;
 }
 
 // Adds the cached tiles to the (freshly initialised) mesh. False when there is no usable file;
@@ -517,7 +603,12 @@ bool NavigationSystem::Impl::LoadCached(const std::array<uint64_t, 2>& key) {
     const uintmax_t fileSize = std::filesystem::file_size(file, ec);
     if (ec) return false;  // not built yet
     const auto damaged = [&](const char* why) {
-        Debug::LogWarning("navigation: the cached mesh '" + file.string() + "' is not usable (" + why + "); building it again");
+        std::string message = "navigation: the cached mesh '";
+        message += file.string();
+        message += "' is not usable (";
+        message += why;
+        message += "); building it again";
+        Debug::LogWarning(message);
         InitMesh();
         return false;
     };
@@ -691,7 +782,9 @@ NavigationSystem::NavigationSystem(Runtime& runtime) : NavigationSystem(runtime,
 }()) {}
 
 NavigationSystem::NavigationSystem(Runtime& runtime, NavigationSettings settings)
-    : impl(std::make_unique<Impl>(runtime, std::move(settings))) {}
+    : impl(std::make_unique<Impl>(runtime, std::move(settings))) {
+    rcAllocSetCustom(&RecastAllocate, &RecastFree);
+}
 
 NavigationSystem::~NavigationSystem() = default;
 
