@@ -573,29 +573,37 @@ void Window::Draw() {
     w.hasFrame = true;
 }
 
+namespace {
+// Reads a framebuffer's colour into `out` as rows from the top (OpenGL's rows start at the
+// bottom; images start at the top), `channels` bytes a pixel.
+bool ReadFramebufferRows(GLuint fbo, int width, int height, GLenum format, size_t channels,
+                         std::vector<uint8_t>& out) {
+    const size_t row = static_cast<size_t>(width) * channels;
+    out.resize(row * static_cast<size_t>(height));
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, format, GL_UNSIGNED_BYTE, out.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    std::vector<uint8_t> swap(row);
+    for (int y = 0; y < height / 2; ++y) {
+        uint8_t* top = out.data() + static_cast<size_t>(y) * row;
+        uint8_t* bottom = out.data() + static_cast<size_t>(height - 1 - y) * row;
+        std::memcpy(swap.data(), top, row);
+        std::memcpy(top, bottom, row);
+        std::memcpy(bottom, swap.data(), row);
+    }
+    return glGetError() == GL_NO_ERROR;
+}
+}  // namespace
+
 bool Window::ReadPixels(std::vector<uint8_t>& rgb, int& width, int& height) const {
     const Impl& w = *impl;
     if (!w.hasFrame) return false;
     SDL_GL_MakeCurrent(w.window, w.context);
     width = w.width;
     height = w.height;
-    const size_t row = static_cast<size_t>(width) * 3;
-    rgb.resize(row * static_cast<size_t>(height));
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, w.frameFbo);
-    glReadBuffer(GL_COLOR_ATTACHMENT0);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    // OpenGL's rows start at the bottom; images start at the top.
-    std::vector<uint8_t> swap(row);
-    for (int y = 0; y < height / 2; ++y) {
-        uint8_t* a = rgb.data() + static_cast<size_t>(y) * row;
-        uint8_t* b = rgb.data() + static_cast<size_t>(height - 1 - y) * row;
-        std::memcpy(swap.data(), a, row);
-        std::memcpy(a, b, row);
-        std::memcpy(b, swap.data(), row);
-    }
-    return glGetError() == GL_NO_ERROR;
+    return ReadFramebufferRows(w.frameFbo, width, height, GL_RGB, 3, rgb);
 }
 
 bool Window::ReadPicture(std::string_view name, std::vector<uint8_t>& rgba, int& width, int& height) const {
@@ -605,22 +613,7 @@ bool Window::ReadPicture(std::string_view name, std::vector<uint8_t>& rgba, int&
         SDL_GL_MakeCurrent(w.window, w.context);
         width = p.width;
         height = p.height;
-        const size_t row = static_cast<size_t>(width) * 4;
-        rgba.resize(row * static_cast<size_t>(height));
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, p.fbo);
-        glReadBuffer(GL_COLOR_ATTACHMENT0);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-        std::vector<uint8_t> swap(row);
-        for (int y = 0; y < height / 2; ++y) {
-            uint8_t* a = rgba.data() + static_cast<size_t>(y) * row;
-            uint8_t* b = rgba.data() + static_cast<size_t>(height - 1 - y) * row;
-            std::memcpy(swap.data(), a, row);
-            std::memcpy(a, b, row);
-            std::memcpy(b, swap.data(), row);
-        }
-        return glGetError() == GL_NO_ERROR;
+        return ReadFramebufferRows(p.fbo, width, height, GL_RGBA, 4, rgba);
     }
     return false;
 }
