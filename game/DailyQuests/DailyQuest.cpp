@@ -34,7 +34,9 @@ void DailyQuest::IncreaseCurrentValue(float value) {
 }
 
 void DailyQuest::ResetProgressIfQuestNotCompleted() {
-    if (questTimeType == QuestTimeType::Game && !IsCompleted()) CurrentValue = DefaultValue;
+    // Never past the target: a stored target below the default (a level quest of 0.3) must not
+    // come back with more progress than it asks for.
+    if (questTimeType == QuestTimeType::Game && !IsCompleted()) CurrentValue = std::min(DefaultValue, TargetValue);
 }
 
 void DailyQuest::OnDeserialization(const XmlCallbackSerializer&) {

@@ -1,4 +1,5 @@
 // The program's windowed command line: screenshots of frame N, and the refusals.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -86,11 +87,11 @@ TEST(AppWindow, SigtermClosesTheGameAsClosingItsWindowDoes) {
 
     // The signal goes once the menu has written its first files (a loaded machine may take many
     // seconds to get there), so it lands in the running game, not in its start-up.
-    const std::string folder = "'" + signalled.Path().string() + "'";
-    const std::string command = program + signalled.Path().string() + "' > /dev/null 2>&1 & pid=$!; " +
-                                "for i in $(seq 1200); do [ -e " + folder + "/CurrentDailyQuests.xml ] && [ -e " +
-                                folder + "/attribution.json ] && break; sleep 0.1; done; sleep 0.5; " +
-                                "kill -TERM $pid; wait $pid";
+    const std::string folder = signalled.Path().string();
+    const std::string command = fmt::format(
+        "{0}{1}' > /dev/null 2>&1 & pid=$!; for i in $(seq 1200); do [ -e '{1}/CurrentDailyQuests.xml' ] && "
+        "[ -e '{1}/attribution.json' ] && break; sleep 0.1; done; sleep 0.5; kill -TERM $pid; wait $pid",
+        program, folder);
     const int raw = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(raw));
     EXPECT_EQ(WEXITSTATUS(raw), 0) << "the shell's wait gives the game's own status";
