@@ -1,5 +1,7 @@
 // The rules that decide what a bot does: whom it sees, where it walks, when it strafes, wanders,
 // heals, collects and fires.
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 #include <random>
@@ -61,7 +63,7 @@ TEST_F(BotWorld, InACrowdTheClosestEnemyIsTheNearestAvailableOneOfTheWholeRoom) 
     std::mt19937 random(7);
     std::uniform_real_distribution<float> along(-18.0f, 18.0f);
     for (int i = 0; i < 40; ++i)
-        everyone.push_back(MakeCharacter("C" + std::to_string(i), {along(random), 0, along(random)}, i % 2 == 0));
+        everyone.push_back(MakeCharacter(fmt::format("C{}", i), {along(random), 0, along(random)}, i % 2 == 0));
     everyone.push_back(MakeCharacter("Twin", everyone[0]->Host().Position() + Engine::Vector3{0, 0, 4}, false));
     everyone.push_back(MakeCharacter("TwinToo", everyone[0]->Host().Position() + Engine::Vector3{0, 0, 4}, false));
     Ready();

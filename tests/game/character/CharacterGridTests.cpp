@@ -1,6 +1,7 @@
 // The grid of where the characters stand: a search around a point must visit every character a
 // walk over the whole list would find there, each once, however the characters moved or the list
 // changed since the last search.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -21,7 +22,7 @@ namespace {
 class CharacterGridTest : public ::testing::Test {
 protected:
     Fighter* Spawn(Engine::Vector3 at) {
-        Engine::SceneObject& o = t.runtime.CreateObject("c" + std::to_string(made++));
+        Engine::SceneObject& o = t.runtime.CreateObject(fmt::format("c{}", made++));
         o.SetPosition(at);
         return o.AddComponent<Fighter>();
     }
