@@ -60,26 +60,30 @@ void Report(CoinType currency, const std::string& itemId, int price) {
 
 }  // namespace
 
-ShopPrices ReadPrices(Engine::Runtime&, const Character::Character& character) {
-    using namespace Character::Repositories;
+namespace {
+
+// The three live figures of one item, from its kind's three repositories.
+template <class SoftCost, class HardCost, class OpenLevel>
+ShopPrices ReadPricesOf(const std::string& name) {
     ShopPrices prices;
     prices.Known = true;
-    const std::string& name = character.Name;
-    prices.SoftCost = Read<CharacterSoftCostRepository>(name, prices.Known);
-    prices.HardCost = Read<CharacterHardCostRepository>(name, prices.Known);
-    prices.AvailableFromLevel = Read<CharacterOpenLevelRepository>(name, prices.Known);
+    prices.SoftCost = Read<SoftCost>(name, prices.Known);
+    prices.HardCost = Read<HardCost>(name, prices.Known);
+    prices.AvailableFromLevel = Read<OpenLevel>(name, prices.Known);
     return prices;
+}
+
+}  // namespace
+
+ShopPrices ReadPrices(Engine::Runtime&, const Character::Character& character) {
+    using namespace Character::Repositories;
+    return ReadPricesOf<CharacterSoftCostRepository, CharacterHardCostRepository, CharacterOpenLevelRepository>(
+        character.Name);
 }
 
 ShopPrices ReadPrices(Engine::Runtime&, const Weapons::Weapon& weapon) {
     using namespace Weapons::Repositories;
-    ShopPrices prices;
-    prices.Known = true;
-    const std::string& name = weapon.Name;
-    prices.SoftCost = Read<WeaponSoftCostRepository>(name, prices.Known);
-    prices.HardCost = Read<WeaponHardCostRepository>(name, prices.Known);
-    prices.AvailableFromLevel = Read<WeaponOpenLevelRepository>(name, prices.Known);
-    return prices;
+    return ReadPricesOf<WeaponSoftCostRepository, WeaponHardCostRepository, WeaponOpenLevelRepository>(weapon.Name);
 }
 
 std::string PurchaseNotice(PurchaseResult result, CoinType currency) {
