@@ -14,7 +14,7 @@ public:
     Character::Character* SelectedEnemy() const { return selectedEnemy.Get(); }
 
 private:
-    Engine::Ref<Character::Character> selectedEnemy;  // found this frame
+    Engine::Ref<Character::Character> selectedEnemy;  // fired at this frame; none while the weapon cannot shoot
 };
 
 }  // namespace Development::Bots

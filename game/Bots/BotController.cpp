@@ -79,6 +79,8 @@ void BotController::OnDestroy() {
 void BotController::Update() {
     Development::Character::MockPlayerController* holder = PlayerController();
     MoveDirection = holder ? holder->MovingResultVector : Engine::Vector3::Zero();
+    gathered.valid = false;
+    inUpdate = true;
     if (BotState* state = attackState.Get()) {
         const BotStateKind next = state->Update();
         if (next != BotStateKind::None) Switch(attackState, next, AttackStateStr);
@@ -87,6 +89,8 @@ void BotController::Update() {
         const BotStateKind next = state->Update();
         if (next != BotStateKind::None) Switch(movingState, next, MovingStateStr);
     }
+    inUpdate = false;
+    gathered.valid = false;
 }
 
 void BotController::Switch(BotStateSlot& slot, BotStateKind kind, std::string& name) {
@@ -182,6 +186,7 @@ float BotController::LaneRay(bool right) {
     if (!world || !(lane.length > 0.0f)) return hit;
     const Engine::Vector3 raised = lane.position + Engine::Vector3{0.0f, 0.3f, 0.0f};
     const Engine::Vector3 from = right ? raised + lane.side : raised - lane.side;
+    ++laneRays;
     if (auto ray = world->Raycast(from, lane.forward, lane.length, laneMask, Engine::QueryTriggerInteraction::Ignore))
         hit = ray->distance;
     return hit;

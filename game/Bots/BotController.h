@@ -85,6 +85,9 @@ public:
     const BotStateSlot& MovingSlot() const { return movingState; }
     const BotStateSlot& AttackSlot() const { return attackState; }
 
+    // Lane rays this controller has cast, for tests and benchmarks.
+    uint64_t LaneRays() const { return laneRays; }
+
     void VisitFields(Engine::FieldVisitor& v) override { v("BotDifficulty", BotDifficulty); }
     void Awake() override;
     void Start() override;
@@ -153,6 +156,18 @@ private:
         size_t index;  // in the room's list: the first listed wins a tie
     };
     std::vector<InReach> enemiesInReach;
+    // Within one Update the states look around from the same place with nothing moving in
+    // between, so the candidates gathered by the widest search serve the narrower ones too.
+    // Outside Update (a state driven on its own) every search gathers afresh.
+    struct Gathered {
+        bool valid = false;
+        bool limited = true;
+        float radius = 0;     // of the search that gathered, when limited
+        float farthest = -1;  // of the candidates gathered; -1: none
+    };
+    Gathered gathered;
+    bool inUpdate = false;
+    uint64_t laneRays = 0;
     std::vector<const Engine::SceneObject*> takenGems;
     size_t peersKnown = 0;
     void RefreshPeers();

@@ -63,16 +63,18 @@ void BotState::SetTarget(Engine::Vector3 target, float stopDistance) {
     if (controller) controller->SetDestination(target, stopDistance);
 }
 
-Character::Character* BotState::GetClosestEnemy(float inRadius) {
+bool BotState::GatherEnemies(float inRadius) {
     Room::RoomManager* rooms = roomManager.Get();
     const Engine::SceneObject* self = bot.Get();
-    if (!rooms || !self || !controller) return nullptr;
+    if (!rooms || !self || !controller) return false;
     const bool limited = inRadius >= 0.0f;
+    BotController::Gathered& gathered = controller->gathered;
+    // Candidates gathered earlier in this Update from a search at least as wide serve as they
+    // are: the search below keeps only those strictly inside its own radius.
+    if (controller->inUpdate && gathered.valid && (!gathered.limited || (limited && inRadius <= gathered.radius)))
+        return true;
     const float limitSq = inRadius * inRadius;
     const Engine::Vector3 position = self->Position();
-    // The candidates in reach. The lane rays then only need to reach the farthest of them: a ray
-    // as long as d hits something exactly when the first hit of a longer ray along the same line
-    // lies within d.
     auto& inReach = controller->enemiesInReach;
     inReach.clear();
     float farthest = -1.0f;
@@ -91,14 +93,27 @@ Character::Character* BotState::GetClosestEnemy(float inRadius) {
     } else {
         for (size_t i = 0; i < characters.size(); ++i) consider(i, characters[i].Get());
     }
-    if (inReach.empty()) return nullptr;
-    // The nearest candidate, the first listed of equally near ones: if the lane is not clear
-    // for it, it is clear for nobody farther either.
-    const BotController::InReach* nearest = &inReach.front();
-    for (const auto& candidate : inReach)
-        if (candidate.distance < nearest->distance || (candidate.distance == nearest->distance && candidate.index < nearest->index))
+    gathered = {controller->inUpdate, limited, inRadius, farthest};
+    return true;
+}
+
+Character::Character* BotState::GetClosestEnemy(float inRadius) {
+    if (!GatherEnemies(inRadius)) return nullptr;
+    const bool limited = inRadius >= 0.0f;
+    // The nearest candidate inside the radius, the first listed of equally near ones: if the
+    // lane is not clear for it, it is clear for nobody farther either.
+    const BotController::InReach* nearest = nullptr;
+    for (const auto& candidate : controller->enemiesInReach) {
+        if (limited && !(candidate.distance < inRadius)) continue;
+        if (!nearest || candidate.distance < nearest->distance ||
+            (candidate.distance == nearest->distance && candidate.index < nearest->index))
             nearest = &candidate;
-    return controller->LaneClear(nearest->distance, farthest) ? nearest->character : nullptr;
+    }
+    if (!nearest) return nullptr;
+    // The lane rays reach the farthest candidate gathered, so that every search of this Update
+    // reads the same two rays: a ray as long as d hits something exactly when the first hit of
+    // a longer ray along the same line lies within d.
+    return controller->LaneClear(nearest->distance, controller->gathered.farthest) ? nearest->character : nullptr;
 }
 
 void BotState::Move(Engine::SceneObject* target) {

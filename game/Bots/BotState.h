@@ -58,6 +58,9 @@ public:
     // distance the lane the bot faces is clear for: two rays from 0.3 above the bot, 0.45 to its
     // left and right, along its forward direction, as long as that distance.
     Character::Character* GetClosestEnemy(float inRadius);
+    // Gathers the available characters strictly nearer than inRadius for the searches of this
+    // frame without casting the lane; false without a room, a bot or a controller.
+    bool GatherEnemies(float inRadius);
     // Toward an object: aiming and enemy moves when it is tagged "Player".
     void Move(Engine::SceneObject* target);
     // One frame of walking: along the path, or strafing around an enemy (toEnemy); writes the

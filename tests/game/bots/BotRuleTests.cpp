@@ -374,6 +374,37 @@ TEST_F(BotWorld, AGemSeekerFightsOnlyWhenItsWeaponCanShoot) {
     EXPECT_NE(reloading->SelectedGemObject(), nullptr);
 }
 
+// Played by the controller: while its weapon cannot shoot, a gem seeker with an enemy in reach
+// and a clear lane casts no lane rays (nothing it decides depends on them); once the weapon is
+// ready the same frame's searches cast the lane, fire and turn to the chase.
+TEST_F(BotWorld, AGemSeekerThatCannotShootCastsNoLaneRays) {
+    game->EnableBotMove = true;
+    game->EnableBotAttack = true;
+    Fighter* bot = MakeCharacter("Bot", {0, 0, 0}, true, BotDifficulty::Middle, "Weapons\\Typer");
+    Fighter* enemy = MakeCharacter("Enemy", {0, 0, 18}, false);  // out of reach
+    GemAt({-6, 0, 0});
+    Ready();
+    Frames(2);
+    ASSERT_EQ(Brain(bot).MovingStateStr, "Development::Bots::FindScoreGemState");
+    Weapons::Weapon* weapon = bot->ShootController->Weapon.Get();
+    int requests = 0;
+    Input(bot).OnAttack()->AddListener(Events::AttackEvent::Callback([&](bool) { ++requests; }));
+    weapon->CurrentReloadTime = 1000;
+    enemy->Host().SetPosition(bot->Host().Position() + bot->Host().Forward() * 6.0f);
+    const uint64_t before = Brain(bot).LaneRays();
+    Frames(10);
+    EXPECT_EQ(Brain(bot).LaneRays(), before);
+    EXPECT_EQ(Brain(bot).MovingStateStr, "Development::Bots::FindScoreGemState");
+    EXPECT_EQ(requests, 0);
+
+    weapon->CurrentReloadTime = 0;
+    enemy->Host().SetPosition(bot->Host().Position() + bot->Host().Forward() * 6.0f);
+    Frames(1);
+    EXPECT_EQ(Brain(bot).LaneRays(), before + 2) << "both rays of the lane, once for all the frame's searches";
+    EXPECT_EQ(requests, 1);
+    EXPECT_EQ(Brain(bot).MovingStateStr, "Development::Bots::MiddleMovingState");
+}
+
 // ---- Gems ----
 
 // Each gem-seeking state holds one ScoreGemPickedUp listener, only while it is current.
