@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <vector>
 
 #include "engine/math/Vector3.h"
@@ -11,6 +12,17 @@ namespace Engine {
 struct NavMeshPath {
     std::vector<Vector3> corners;
     NavMeshPathStatus status = NavMeshPathStatus::PathInvalid;
+
+    // Where the last plan into this path met the mesh, for the NavigationSystem only: planning
+    // into the same path again skips the searches whose answers it already has (the destination's
+    // polygon while the destination and the mesh stay; the polygon the start still stands on, or
+    // the next one along the last plan's way).
+    // Clear() keeps it; a path planned on another mesh is recognised as such.
+    struct MeshHint {
+        uint64_t build = 0;  // which build of which mesh the destination's answer belongs to
+        uint64_t startPolygon = 0, nextPolygon = 0, endPolygon = 0;
+        Vector3 target, end;  // the destination asked for, and its point on the mesh
+    } hint;
 
     bool IsValid() const { return status == NavMeshPathStatus::PathComplete; }
     // Sum of the straight pieces; 0 without a path.

@@ -1,5 +1,6 @@
 #include "engine/navigation/NavigationSystem.h"
 
+#include <recastnavigation/DetourCommon.h>
 #include <recastnavigation/DetourNavMesh.h>
 #include <recastnavigation/DetourNavMeshBuilder.h>
 #include <recastnavigation/DetourNavMeshQuery.h>
@@ -282,6 +283,15 @@ void AppendInts(std::string& out, std::initializer_list<int32_t> values) {
     for (int32_t v : values) out.append(reinterpret_cast<const char*>(&v), sizeof v);
 }
 
+uint64_t NextBuild() {
+    static std::atomic<uint64_t> builds{0};
+    return builds.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+// How far inside a polygon's edges (world units, across the ground) a point must be for the
+// polygon to be the only one under it: far more than the rounding of the edges' tests.
+constexpr float InsideMargin = 0.01f;
+
 struct RecastParts {
     rcHeightfield* solid = nullptr;
     rcCompactHeightfield* compact = nullptr;
@@ -306,6 +316,9 @@ struct NavigationSystem::Impl {
     dtNavMeshQuery* query = nullptr;
     dtQueryFilter filter;
     uint32_t version = 0;
+    // Unique to one build of one system's mesh (across every system of the process), so a hint
+    // kept in a path is never taken for another mesh's.
+    uint64_t build = 0;
     size_t polygons = 0;
     double buildMilliseconds = 0;
     // Scratch for queries, reused: planning allocates nothing.
@@ -368,6 +381,7 @@ struct NavigationSystem::Impl {
     void SaveCached(const std::array<uint64_t, 2>& key, const std::string& tiles, uint32_t tileCount) const;
     bool Build(bool useCache = false);
     bool RebuildArea(Vector3 min, Vector3 max);
+    bool OnPolygon(dtPolyRef ref, Vector3 point, Vector3& nearest) const;
     bool Nearest(Vector3 point, const float* halfExtents, dtPolyRef& ref, Vector3& nearest) const {
         const float center[3] = {point.x, point.y, point.z};
         float out[3];
@@ -377,6 +391,35 @@ struct NavigationSystem::Impl {
         return true;
     }
 };
+
+// The answer the nearest-polygon search gives for `point`, found without the search when it is
+// known already: the search takes a polygon under the point within the mesh's climb of its
+// surface over any other, and when the point is well inside this one's edges (polygons of the
+// mesh never overlap across the ground, and walkable surfaces within a climb of each other are
+// one surface) no other polygon can be under it. False when that does not hold; then search.
+bool NavigationSystem::Impl::OnPolygon(dtPolyRef ref, Vector3 point, Vector3& nearest) const {
+    if (!ref || !query->isValidPolyRef(ref, &filter)) return false;
+    const dtMeshTile* tile = nullptr;
+    const dtPoly* poly = nullptr;
+    if (dtStatusFailed(mesh->getTileAndPolyByRef(ref, &tile, &poly)) || poly->getType() != DT_POLYTYPE_GROUND)
+        return false;
+    const float pt[3] = {point.x, point.y, point.z};
+    float verts[DT_VERTS_PER_POLYGON * 3];
+    const int count = poly->vertCount;
+    for (int i = 0; i < count; ++i) std::copy_n(&tile->verts[poly->verts[i] * 3], 3, &verts[i * 3]);
+    if (!dtPointInPolygon(pt, verts, count)) return false;
+    for (int i = 0, j = count - 1; i < count; j = i++) {
+        float t;
+        if (dtDistancePtSegSqr2D(pt, &verts[j * 3], &verts[i * 3], t) < InsideMargin * InsideMargin) return false;
+    }
+    float closest[3];
+    bool over = false;
+    if (dtStatusFailed(query->closestPointOnPoly(ref, pt, closest, &over)) || !over) return false;
+    // The search's own measure: a point over the polygon is at distance 0 within the climb.
+    if (std::abs(pt[1] - closest[1]) - tile->header->walkableClimb > 0) return false;
+    nearest = {closest[0], closest[1], closest[2]};
+    return true;
+}
 
 bool NavigationSystem::Impl::Gather() {
     // Ground first, so that an obstacle standing on the ground takes over the columns it covers.
@@ -695,6 +738,7 @@ void NavigationSystem::Impl::SaveCached(const std::array<uint64_t, 2>& key, cons
 bool NavigationSystem::Impl::Build(bool useCache) {
     Clear();
     ++version;
+    build = NextBuild();
     fromCache = false;
     const auto started = std::chrono::steady_clock::now();
     const Stopwatch stopwatch{*this, started};
@@ -752,6 +796,7 @@ bool NavigationSystem::Impl::Build(bool useCache) {
 bool NavigationSystem::Impl::RebuildArea(Vector3 min, Vector3 max) {
     if (!mesh || !query) return Build();
     ++version;
+    build = NextBuild();
     const Stopwatch stopwatch{*this, std::chrono::steady_clock::now()};
     if (!Gather()) {
         Clear();
@@ -849,18 +894,41 @@ bool NavigationSystem::CalculatePath(Vector3 from, Vector3 to, NavMeshPath& path
     path.Clear();
     if (!impl->query) return false;
     const NavigationSettings& s = impl->settings;
+    NavMeshPath::MeshHint& hint = path.hint;
     // Horizontally as far as the snap distance, vertically a body's height: a point given at a
     // character's feet or at its middle finds the ground it stands on.
     const float extents[3] = {std::max(s.SnapDistance, s.CellSize), s.AgentHeight, std::max(s.SnapDistance, s.CellSize)};
     auto horizontal = [](Vector3 a, Vector3 b) { return std::hypot(a.x - b.x, a.z - b.z); };
-    dtPolyRef startRef, endRef;
+    dtPolyRef startRef = static_cast<dtPolyRef>(hint.startPolygon), endRef;
     Vector3 start, end;
-    if (!impl->Nearest(from, extents, startRef, start) || horizontal(from, start) > s.SnapDistance + 1e-3f) return false;
-    if (!impl->Nearest(to, extents, endRef, end) || horizontal(to, end) > s.SnapDistance + 1e-3f) return false;
+    // A walker replanning mostly still stands on the polygon it started from last time, or has
+    // stepped onto the next one of its way.
+    if (!impl->OnPolygon(startRef, from, start) &&
+        !impl->OnPolygon(startRef = static_cast<dtPolyRef>(hint.nextPolygon), from, start)) {
+        if (!impl->Nearest(from, extents, startRef, start) || horizontal(from, start) > s.SnapDistance + 1e-3f) {
+            hint.startPolygon = hint.nextPolygon = 0;
+            return false;
+        }
+    }
+    hint.startPolygon = startRef;
+    hint.nextPolygon = 0;
+    // The destination's point on the mesh is known while it and the mesh stay as they were.
+    if (hint.build == impl->build && std::memcmp(&hint.target, &to, sizeof to) == 0) {
+        endRef = static_cast<dtPolyRef>(hint.endPolygon);
+        end = hint.end;
+    } else {
+        if (!impl->Nearest(to, extents, endRef, end) || horizontal(to, end) > s.SnapDistance + 1e-3f) endRef = 0;
+        hint.build = impl->build;
+        hint.target = to;
+        hint.endPolygon = endRef;
+        hint.end = end;
+    }
+    if (!endRef) return false;
     int count = 0;
     const float a[3] = {start.x, start.y, start.z}, b[3] = {end.x, end.y, end.z};
     const dtStatus found =
         impl->query->findPath(startRef, endRef, a, b, &impl->filter, impl->polys.data(), &count, MaxPathPolys);
+    if (count >= 2) hint.nextPolygon = impl->polys[1];
     // A partial result stops short of the destination: not a path to it.
     if (dtStatusFailed(found) || (found & DT_PARTIAL_RESULT) || count == 0 || impl->polys[static_cast<size_t>(count - 1)] != endRef)
         return false;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -231,6 +232,66 @@ TEST_F(NavigationTest, SpheresAndCapsulesAreObstaclesToo) {
             const Vector3 p = Vector3::Lerp(path.corners[i - 1], path.corners[i], static_cast<float>(k) / 50);
             EXPECT_GE(std::hypot(p.x, p.z), 2.0f + nav.Settings().AgentRadius - 0.15f);
         }
+}
+
+// Planning again into the same path reuses what the last plan learnt about the mesh (the
+// destination's polygon, the polygon under the start); every plan must still be the very plan
+// a fresh path gets: a walker wandering across tile seams, polygon edges, a raised step and off
+// the mesh, toward destinations that change, are unreachable or lie off the mesh, and on across
+// a rebuild that opens a wall and one on another system's mesh.
+TEST_F(NavigationTest, PlansIntoAReusedPathAreThePlansOfAFreshOne) {
+    Floor(60);
+    Box("step", {10, 0.15f, 10}, {8, 0.3f, 8}, ground);  // ground a climb above the floor
+    SceneObject& wall = Box("wall", {0, 1, 0}, {2, 2, 40}).Host();
+    Box("rock", {-12, 1, -8}, {4, 2, 3});
+    Box("pen", {20, 1, -20}, {0.5f, 2, 10});  // with the wall: a corner reached the long way round
+    ASSERT_TRUE(nav.Rebuild());
+    // Each walk ends heading for its first destination, beside the wall, whose polygons the
+    // rebuild replaces.
+    const Vector3 destinations[] = {{1.6f, 0, 5}, {25, 0, -3},  {-25, 0, 3}, {10, 0.3f, 10}, {0, 0, 5},  // on the wall
+                                    {1.6f, 0, 5}, {-12, 0, -8}, {90, 0, 0},  {14, 0.3f, 6}};
+    const auto same = [](const NavMeshPath& a, const NavMeshPath& b) {
+        return a.status == b.status && a.corners.size() == b.corners.size() &&
+               std::equal(a.corners.begin(), a.corners.end(), b.corners.begin(), [](Vector3 p, Vector3 q) {
+                   return std::memcmp(&p, &q, sizeof p) == 0;
+               });
+    };
+    NavMeshPath reused;
+    int plans = 0, valid = 0, invalid = 0;
+    const auto walk = [&](NavigationSystem& system, const char* stage) {
+        Vector3 at{-24, 0, -24};
+        for (int step = 0; step < 1480; ++step) {
+            // A zigzag with an irrational stride, so it lands on and beside polygon edges.
+            at.x = -24 + std::fmod(static_cast<float>(step) * 0.61803f, 48.0f);
+            at.z = -24 + static_cast<float>(step) * 0.032f;
+            at.y = Footprint({10, 0, 10}, {8, 0, 8}).Distance(at) == 0 ? 0.3f : 0.0f;
+            const Vector3 to = destinations[static_cast<size_t>(step / 40) % std::size(destinations)];
+            const bool planned = system.CalculatePath(at, to, reused);
+            const NavMeshPath fresh = system.FindPath(at, to);
+            ASSERT_TRUE(same(reused, fresh)) << stage << ", step " << step << " from " << at.x << ", " << at.z;
+            EXPECT_EQ(planned, fresh.IsValid());
+            ++plans;
+            (planned ? valid : invalid)++;
+        }
+    };
+    walk(nav, "first mesh");
+    // The wall opened: a destination that had no way to it now has one.
+    const Bounds where = wall.GetComponent<BoxCollider>()->Bounds();
+    runtime.Destroy(wall);
+    nav.RequestRebuild(where);
+    t.Frames(1);
+    walk(nav, "rebuilt around the wall");
+    // Another system with a mesh of its own, and the path planned on this one.
+    Testing::TestRuntime other;
+    NavigationSystem& elsewhere = other.runtime.AddSystem<NavigationSystem>(other.runtime, NavigationSettings{});
+    SceneObject& floor = other.runtime.CreateObject("floor");
+    floor.SetPosition({5, -0.5f, 0});
+    floor.SetLayer(other.runtime.GetLayers().NameToLayer("Ground"));
+    floor.AddComponent<BoxCollider>()->SetSize({40, 1, 60});
+    ASSERT_TRUE(elsewhere.Rebuild());
+    walk(elsewhere, "another mesh");
+    EXPECT_GT(valid, plans / 2);
+    EXPECT_GT(invalid, 100) << "off the mesh and unreachable too";
 }
 
 // ---- The agent ----
