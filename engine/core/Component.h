@@ -67,6 +67,8 @@ private:
     friend class RoutineScheduler;
     friend class TreeCloner;
     friend class TreeBuilder;
+    template <class T>
+    friend T* ComponentCast(Component* component);
 
     SceneObject* host = nullptr;
     const ComponentType* type = nullptr;
@@ -78,7 +80,31 @@ private:
     bool destroyPending = false;
     bool dead = false;  // torn down; freed at the end of the frame
     uint32_t routineCount = 0;
+    // When the runtime listed it among its live components: that list's order.
+    uint64_t registration = 0;
 };
+
+template <class T>
+T* ComponentType::Cast(Component& component) const {
+    using Target = std::remove_cv_t<T>;
+    const uint32_t target = ComponentTypeDetail::TargetOf<Target>();
+    const int32_t offset = Offset(target);
+    char* const base = reinterpret_cast<char*>(&component);
+    if (offset == Unknown) [[unlikely]] {
+        Target* cast = dynamic_cast<Target*>(&component);
+        Remember(target, cast ? static_cast<int32_t>(reinterpret_cast<char*>(cast) - base) : NotA);
+        return cast;
+    }
+    return offset == NotA ? nullptr : reinterpret_cast<Target*>(base + offset);
+}
+
+// `component` as a T, or null: dynamic_cast<T*>, remembered per component type.
+template <class T>
+T* ComponentCast(Component* component) {
+    if (!component) return nullptr;
+    if (component->type) return component->type->Cast<T>(*component);
+    return dynamic_cast<T*>(component);  // not made through a type record (never in a scene)
+}
 
 template <class T>
 const ComponentType& ComponentType::Of() {

@@ -4,6 +4,7 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <stdexcept>
@@ -16,6 +17,33 @@ std::map<std::string, const ComponentType*, std::less<>>& Registry() {
     return registry;
 }
 }  // namespace
+
+namespace {
+// Both counters are bumped by function-local statics and record constructors, which run on the
+// main thread.
+uint32_t typeCount = 0;
+uint32_t targetCount = 0;
+}  // namespace
+
+uint32_t ComponentTypeDetail::NewTarget() { return targetCount++; }
+
+ComponentType::ComponentType(std::string name_, Factory factory_, int executionOrder_, uint32_t handlers_)
+    : name(std::move(name_)), factory(factory_), executionOrder(executionOrder_), handlers(handlers_), index(typeCount++) {}
+
+void ComponentType::Remember(uint32_t target, int32_t offset) const {
+    if (target >= casts.size()) {
+        // Room for every target known so far and then some, so that a lookup of one more
+        // class later in a match seldom reallocates.
+        const size_t wanted = std::max<size_t>({target + 1, targetCount + 32, 64});
+        casts.resize(wanted, Unknown);
+    }
+    casts[target] = offset;
+}
+
+int ComponentType::IsA(uint32_t target) const {
+    const int32_t offset = Offset(target);
+    return offset == Unknown ? -1 : offset == NotA ? 0 : 1;
+}
 
 std::unique_ptr<Component> ComponentType::Create() const {
     if (!factory) return nullptr;

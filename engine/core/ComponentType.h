@@ -1,10 +1,12 @@
 #pragma once
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <typeinfo>
+#include <vector>
 
 namespace Engine {
 
@@ -41,14 +43,39 @@ public:
     static void ForEachRegistered(void (*visit)(std::string_view name, const ComponentType& type, void* context),
                                   void* context);
 
-    ComponentType(std::string name_, Factory factory_, int executionOrder_, uint32_t handlers_)
-        : name(std::move(name_)), factory(factory_), executionOrder(executionOrder_), handlers(handlers_) {}
+    ComponentType(std::string name_, Factory factory_, int executionOrder_, uint32_t handlers_);
+    ComponentType(const ComponentType&) = delete;
+    ComponentType& operator=(const ComponentType&) = delete;
+
+    // Dense number of this record among all made so far, for tables indexed by type.
+    uint32_t Index() const { return index; }
+
+    // `component` (whose type this is) as a T, or null: what dynamic_cast<T*> gives, remembered
+    // per type after the first cast. A cast between classes of different libraries compares
+    // type names, and the component lookups make thousands of casts a frame.
+    template <class T>
+    T* Cast(Component& component) const;
+
+    // What Cast<T> would give for a component of this type without needing one: 1 is-a, 0 is
+    // not, -1 not known until a component of this type has been cast to T.
+    int IsA(uint32_t target) const;
 
 private:
+    // Byte offsets of the target within a component of this type; the two least values mark
+    // "not a target" and "not cast yet".
+    static constexpr int32_t NotA = INT32_MIN;
+    static constexpr int32_t Unknown = INT32_MIN + 1;
+    int32_t Offset(uint32_t target) const { return target < casts.size() ? casts[target] : Unknown; }
+    void Remember(uint32_t target, int32_t offset) const;
+
     std::string name;
     Factory factory;
     int executionOrder;
     uint32_t handlers;
+    uint32_t index;
+    // Indexed by the target's number (ComponentTypeDetail::TargetOf). Main thread only, like
+    // every other engine object.
+    mutable std::vector<int32_t> casts;
 };
 
 std::string DemangledName(const std::type_info& type);
@@ -62,6 +89,15 @@ std::string NameOf() {
         return T::ComponentName;
     else
         return DemangledName(typeid(T));
+}
+
+// A dense number per class that components are looked up as (a component type, a base class
+// or an interface), given on first use; it indexes ComponentType's cast table.
+uint32_t NewTarget();
+template <class T>
+uint32_t TargetOf() {
+    static const uint32_t target = NewTarget();
+    return target;
 }
 
 template <class T>

@@ -228,8 +228,47 @@ void Runtime::DeliverDisable(Component& c) {
     Guard(c, "OnDisable", [&c] { c.OnDisable(); });
 }
 
-void Runtime::ComponentAdded(Component& c) {
+void Runtime::Register(Component& c) {
+    c.registration = ++registrations;
     liveComponents.push_back(&c);
+    const uint32_t index = c.type->Index();
+    if (byType.size() <= index) byType.resize(index + 1);
+    TypeList& list = byType[index];
+    if (!list.type) {
+        list.type = c.type;
+        liveTypes.push_back(index);
+        ++typesVersion;
+    } else if (list.unresolved) {
+        list.unresolved = false;
+        ++typesVersion;
+    }
+    list.components.push_back(&c);
+}
+
+const std::vector<uint32_t>& Runtime::TypesOf(uint32_t target, bool (*isKind)(Component&)) const {
+    if (targetTypes.size() <= target) targetTypes.resize(target + 1);
+    TargetTypes& entry = targetTypes[target];
+    if (entry.version == typesVersion) return entry.types;
+    entry.types.clear();
+    for (const uint32_t index : liveTypes) {
+        TypeList& list = byType[index];
+        int kind = list.type->IsA(target);
+        if (kind < 0) {
+            if (list.components.empty()) {
+                // Told again once a component of this type is registered.
+                list.unresolved = true;
+                continue;
+            }
+            kind = isKind(*list.components.front()) ? 1 : 0;
+        }
+        if (kind) entry.types.push_back(index);
+    }
+    entry.version = typesVersion;
+    return entry.types;
+}
+
+void Runtime::ComponentAdded(Component& c) {
+    Register(c);
     std::vector<Component*> one{&c};
     AwakenComponents(one);
 }
@@ -260,7 +299,7 @@ void Runtime::EnabledChanged(Component& c) {
 void Runtime::RegisterTree(SceneObject& root) {
     root.ForEachInTree([&](SceneObject& o) {
         liveObjects.push_back(&o);
-        for (auto& c : o.components) liveComponents.push_back(c.get());
+        for (auto& c : o.components) Register(*c);
     });
 }
 
@@ -434,7 +473,16 @@ void Runtime::DestroyComponentNow(Component& c) {
 
 void Runtime::CompactLists() {
     std::erase_if(liveObjects, [](const SceneObject* o) { return o->dead; });
-    std::erase_if(liveComponents, [](const Component* c) { return c->dead; });
+    std::erase_if(liveComponents, [this](const Component* c) {
+        if (!c->dead) return false;
+        byType[c->type->Index()].hasDead = true;
+        return true;
+    });
+    for (const uint32_t index : liveTypes)
+        if (TypeList& list = byType[index]; list.hasDead) {
+            std::erase_if(list.components, [](const Component* c) { return c->dead; });
+            list.hasDead = false;
+        }
     std::erase_if(startQueue, [](const Component* c) { return c->dead; });
     updateList.Compact();
     lateUpdateList.Compact();

@@ -194,6 +194,29 @@ private:
     template <void (Component::*Handler)()>
     void RunPhase(PhaseList& list, const char* name);
 
+    // Live components by type, so that a search reads only the types that are what it seeks.
+    struct TypeList {
+        const ComponentType* type = nullptr;  // null: no component of this type was registered yet
+        std::vector<Component*> components;   // in registration order, like liveComponents
+        bool hasDead = false;                 // compact at the next CompactLists
+        bool unresolved = false;              // a search met it empty and could not tell its kind
+    };
+    struct TargetTypes {
+        uint64_t version = UINT64_MAX;  // typesVersion when `types` was gathered
+        std::vector<uint32_t> types;    // indices into byType of the types that are the target
+    };
+    template <class T>
+    static bool IsKind(Component& c) {
+        return c.type->Cast<T>(c) != nullptr;
+    }
+    // The registered types that are `target` (whose kind test `isKind` is).
+    const std::vector<uint32_t>& TypesOf(uint32_t target, bool (*isKind)(Component&)) const;
+    // Calls `visit` with every live component that is a T and passes the search's filter, in
+    // registration order.
+    template <class T>
+    void ForEachLive(bool includeInactive, auto&& visit) const;
+    void Register(Component& component);
+
     void RegisterTree(SceneObject& root);
     void AwakenTree(SceneObject& root);
     void AwakenComponents(std::vector<Component*>& components);
@@ -223,6 +246,11 @@ private:
     // Every live object and component in scenes, in creation order (entries nulled on removal).
     std::vector<SceneObject*> liveObjects;
     std::vector<Component*> liveComponents;
+    uint64_t registrations = 0;
+    mutable std::vector<TypeList> byType;  // indexed by ComponentType::Index()
+    std::vector<uint32_t> liveTypes;       // indices into byType in use, in order of first registration
+    uint64_t typesVersion = 0;             // grows when a type is registered or an unresolved one fills
+    mutable std::vector<TargetTypes> targetTypes;  // indexed by ComponentTypeDetail::TargetOf
     PhaseList updateList, lateUpdateList, fixedUpdateList;
     std::vector<Component*> startQueue;
     std::vector<Component*> startBatch;
@@ -249,36 +277,66 @@ private:
 // ---- Templates ----
 
 template <class T>
+void Runtime::ForEachLive(bool includeInactive, auto&& visit) const {
+    using Target = std::remove_cv_t<T>;
+    const std::vector<uint32_t>& types = TypesOf(ComponentTypeDetail::TargetOf<Target>(), &IsKind<Target>);
+    auto eligible = [includeInactive](const Component* c) {
+        return !c->destroyPending && (includeInactive || c->host->ActiveInHierarchy());
+    };
+    if (types.size() == 1) {
+        for (Component* c : byType[types[0]].components)
+            if (eligible(c)) visit(c);
+        return;
+    }
+    // Several types are a T: their lists merged back into the order of registration.
+    constexpr size_t Local = 16;
+    size_t localCursors[Local] = {};
+    std::vector<size_t> moreCursors;
+    if (types.size() > Local) moreCursors.resize(types.size());
+    size_t* cursors = types.size() > Local ? moreCursors.data() : localCursors;
+    for (;;) {
+        Component* next = nullptr;
+        size_t from = 0;
+        for (size_t i = 0; i < types.size(); ++i) {
+            const auto& list = byType[types[i]].components;
+            if (cursors[i] < list.size() && (!next || list[cursors[i]]->registration < next->registration)) {
+                next = list[cursors[i]];
+                from = i;
+            }
+        }
+        if (!next) return;
+        ++cursors[from];
+        if (eligible(next)) visit(next);
+    }
+}
+
+template <class T>
 T* Runtime::FindObjectOfType(bool includeInactive) const {
     ++sceneSearches;
-    for (Component* c : liveComponents) {
-        if (!c || c->destroyPending) continue;
-        if (!includeInactive && !c->host->ActiveInHierarchy()) continue;
-        if (T* t = dynamic_cast<T*>(c)) return t;
-    }
-    return nullptr;
+    using Target = std::remove_cv_t<T>;
+    // The earliest registered eligible component of every type that is a T.
+    Component* first = nullptr;
+    for (uint32_t type : TypesOf(ComponentTypeDetail::TargetOf<Target>(), &IsKind<Target>))
+        for (Component* c : byType[type].components) {
+            if (c->destroyPending || (!includeInactive && !c->host->ActiveInHierarchy())) continue;
+            if (!first || c->registration < first->registration) first = c;
+            break;
+        }
+    return first ? first->type->Cast<T>(*first) : nullptr;
 }
 
 template <class T>
 std::vector<T*> Runtime::FindObjectsOfType(bool includeInactive) const {
     ++sceneSearches;
     std::vector<T*> result;
-    for (Component* c : liveComponents) {
-        if (!c || c->destroyPending) continue;
-        if (!includeInactive && !c->host->ActiveInHierarchy()) continue;
-        if (T* t = dynamic_cast<T*>(c)) result.push_back(t);
-    }
+    ForEachLive<T>(includeInactive, [&result](Component* c) { result.push_back(c->type->Cast<T>(*c)); });
     return result;
 }
 
 template <class T>
 void Runtime::FindObjectsOfType(std::vector<T*>& out, bool includeInactive) const {
     out.clear();
-    for (Component* c : liveComponents) {
-        if (!c || c->destroyPending) continue;
-        if (!includeInactive && !c->host->ActiveInHierarchy()) continue;
-        if (T* t = dynamic_cast<T*>(c)) out.push_back(t);
-    }
+    ForEachLive<T>(includeInactive, [&out](Component* c) { out.push_back(c->type->Cast<T>(*c)); });
 }
 
 template <class T, class... Args>

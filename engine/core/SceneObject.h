@@ -171,7 +171,8 @@ T* SceneObject::AddComponent() {
 template <class T>
 T* SceneObject::GetComponent() const {
     for (const auto& c : components)
-        if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyPending) return t;
+        if (!c->destroyPending)
+            if (T* t = ComponentCast<T>(c.get())) return t;
     return nullptr;
 }
 
@@ -179,7 +180,8 @@ template <class T>
 std::vector<T*> SceneObject::GetComponents() const {
     std::vector<T*> result;
     for (const auto& c : components)
-        if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyPending) result.push_back(t);
+        if (!c->destroyPending)
+            if (T* t = ComponentCast<T>(c.get())) result.push_back(t);
     return result;
 }
 
@@ -198,7 +200,8 @@ std::vector<T*> SceneObject::GetComponentsInChildren(bool includeInactive) const
     const_cast<SceneObject*>(this)->ForEachInTree([&](SceneObject& o) {
         if (!includeInactive && !o.activeInHierarchy) return;
         for (const auto& c : o.components)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyPending) result.push_back(t);
+            if (!c->destroyPending)
+                if (T* t = ComponentCast<T>(c.get())) result.push_back(t);
     });
     return result;
 }
@@ -229,7 +232,7 @@ RefTarget PickFrom(SceneObject* object) {
     } else {
         for (size_t i = 0; i < object->ComponentCount(); ++i) {
             Component* c = object->ComponentAt(i);
-            if (T* t = dynamic_cast<T*>(c)) return {t, c};
+            if (T* t = ComponentCast<T>(c)) return {t, c};
         }
         return {};
     }
