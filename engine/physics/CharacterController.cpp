@@ -78,6 +78,9 @@ CollisionFlags CharacterController::Move(Vector3 displacement) {
 
 void CharacterController::DeliverHits(int count) {
     if (count == 0) return;
+    // Most movers carry no handler at all: then nothing is heard and nothing need be gathered.
+    HandlerAt(0);
+    if (handlerCount == 0) return;
     // Copy out first: a handler may move this controller again, which refills `hits`.
     std::array<HitRecord, MaxHitsPerMove> touched;
     std::array<Ref<Collider>, MaxHitsPerMove> refs;

@@ -1,4 +1,7 @@
 // The capsule character mover: collide and slide, steps, what it touches, velocity.
+#include <algorithm>
+#include <string>
+
 #include "PhysicsFixture.h"
 #include "engine/physics/ControllerColliderHit.h"
 #include "engine/physics/IControllerColliderHitHandler.h"
@@ -191,5 +194,77 @@ TEST_F(MoverTest, DynamicBodyBouncesOffAMover) {
     EXPECT_EQ(ear->heard, std::vector<std::string>{"hit ball"});
     EXPECT_EQ(mover.Host().Position(), Vector3(4, 0, 0));
 }
+
+// Whatever the length of its moves, right after each one a ray finds the mover where it is and
+// no longer where it was, and a trigger on its way is entered and left as the capsule comes to
+// overlap it and leaves it.
+struct WalkCase {
+    const char* what;
+    float perFrame;  // along +x, metres
+    int frames;
+};
+
+void PrintTo(const WalkCase& c, std::ostream* out) { *out << c.what; }
+
+class MoverQueryTest : public MoverTest, public ::testing::WithParamInterface<WalkCase> {};
+
+TEST_P(MoverQueryTest, QueriesAndTriggersFindItWhereEachMoveLeftIt) {
+    const WalkCase& c = GetParam();
+    BoxCollider& zone = Box("zone", {4, 1, 0}, {1, 2, 1});
+    zone.SetIsTrigger(true);
+    CharacterController& mover = Mover("hero", {0, 0, 0});
+    auto* ear = mover.Host().AddComponent<Listener>();
+    Steps(1);
+    const Vector3 down(0, -1, 0);
+    auto heroAt = [&](float x) {
+        const auto hit = world.Raycast({x, 5, 0}, down, 10, PhysicsWorld::AllLayers, QueryTriggerInteraction::Ignore);
+        return hit && hit->collider == &mover;
+    };
+    int entered = 0, left = 0;
+    for (int i = 0; i < c.frames; ++i) {
+        SCOPED_TRACE("frame " + std::to_string(i));
+        const float before = mover.Host().Position().x;
+        mover.Move({c.perFrame, 0, 0});
+        const float x = mover.Host().Position().x;
+        ASSERT_NEAR(x, before + c.perFrame, 1e-4f);  // nothing stops it
+        EXPECT_TRUE(heroAt(x));
+        EXPECT_TRUE(heroAt(x + 0.4f));
+        if (c.perFrame > 1.2f) {
+            EXPECT_FALSE(heroAt(before));
+        }
+        std::vector<Collider*> found;
+        world.OverlapSphere({x, 1, 0.8f}, 0.4f, found, PhysicsWorld::AllLayers, QueryTriggerInteraction::Ignore);
+        EXPECT_NE(std::find(found.begin(), found.end(), &mover), found.end());
+        ear->heard.clear();
+        Steps(1);
+        for (const std::string& h : ear->heard) {
+            if (h == "enter zone") ++entered;
+            if (h == "exit zone") ++left;
+        }
+        // The capsule spans x +- 0.5, the zone 3.5 .. 4.5. Bullet counts a trigger as touched
+        // from within its contact threshold of a few centimetres, and as left once the two
+        // broadphase boxes (grown by their margins) part, some 15 cm on.
+        const float gap = std::max(3.5f - (x + 0.5f), (x - 0.5f) - 4.5f);
+        if (gap > 0.2f || (gap > 0.05f && x < 4)) {
+            EXPECT_EQ(entered, left);
+        }
+        if (gap < -0.05f) {
+            EXPECT_EQ(entered, 1);
+            EXPECT_EQ(left, 0);
+        }
+    }
+    EXPECT_EQ(entered, 1);
+    EXPECT_EQ(left, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Walks, MoverQueryTest,
+                         ::testing::Values(WalkCase{"creeping", 0.01f, 1000}, WalkCase{"walking", 0.1f, 100},
+                                           WalkCase{"running", 0.45f, 22},
+                                           WalkCase{"leaping", 1.3f, 8}),
+                         [](const ::testing::TestParamInfo<WalkCase>& info) {
+                             std::string name = info.param.what;
+                             std::replace(name.begin(), name.end(), ' ', '_');
+                             return name;
+                         });
 
 }  // namespace
