@@ -105,7 +105,9 @@ void Joystick::PlaceHandle() {
     const RectTransform* background = BackgroundRect();
     if (!handle || !background) return;
     // The handle is pinned to the centre of its parent (the background) and moved from there.
-    const float radius = background->LayoutRect().width * 0.5f;
+    // Only the picture shows the handle: a headless run that nobody draws need not lay out
+    // for it. In a window the last pass is this frame's or the one before.
+    const float radius = background->LastLayoutRect().width * 0.5f;
     const Vector2 v = CurrentInput();
     handle->AnchorMin = handle->AnchorMax = Vector2{0.5f, 0.5f};
     handle->AnchoredPosition = v * (radius * HandleRange);

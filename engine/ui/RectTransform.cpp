@@ -1,5 +1,9 @@
 #include "engine/ui/RectTransform.h"
 
+#include "engine/core/Runtime.h"
+#include "engine/core/SceneObject.h"
+#include "engine/ui/UiSystem.h"
+
 namespace Engine {
 
 void RectTransform::VisitFields(FieldVisitor& v) {
@@ -8,6 +12,11 @@ void RectTransform::VisitFields(FieldVisitor& v) {
     v("Pivot", Pivot);
     v("AnchoredPosition", AnchoredPosition);
     v("SizeDelta", SizeDelta);
+}
+
+void RectTransform::RefreshLayout() const {
+    Runtime* runtime = Host().GetRuntime();
+    if (UiSystem* ui = runtime ? runtime->GetSystem<UiSystem>() : nullptr) ui->EnsureLayout();
 }
 
 Rect RectTransform::ComputeRect(const Rect& parent) const {

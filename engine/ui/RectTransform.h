@@ -14,7 +14,8 @@ namespace Engine {
 // point plus AnchoredPosition; scaling (the object's local scale, x and y) happens around it.
 //
 // The computed rectangles are refreshed by the UI system whenever it lays out (each drawn frame
-// and before each pointer press or release).
+// and before each pointer press or release). Where nothing draws (a headless run), the UI system
+// lays out only when one of these results is read after a frame.
 class RectTransform : public UiBehaviour {
 public:
     RectTransform() : UiBehaviour(UiKind::RectTransform) {}
@@ -36,16 +37,33 @@ public:
 
     // ---- Results of the last layout ----
     // In the parent's canvas units, before this object's own scale.
-    const Rect& LayoutRect() const { return layoutRect; }
+    const Rect& LayoutRect() const {
+        RefreshLayout();
+        return layoutRect;
+    }
     // On screen, window pixels (y down), after every scale.
-    const Rect& ScreenRect() const { return screenRect; }
+    const Rect& ScreenRect() const {
+        RefreshLayout();
+        return screenRect;
+    }
     // Screen pixels per canvas unit of this object's children.
-    Vector2 PixelsPerUnit() const { return pixelsPerUnit; }
+    Vector2 PixelsPerUnit() const {
+        RefreshLayout();
+        return pixelsPerUnit;
+    }
+    // LayoutRect as the last pass left it, without laying out again: for a widget that only
+    // places a part of its own picture from it (a stick's handle, pushed each frame by the keys).
+    const Rect& LastLayoutRect() const { return layoutRect; }
     // Laid out in the last pass (false when not under an active canvas).
-    bool WasLaidOut() const { return laidOutPass != 0 && laidOutPass == currentPass; }
+    bool WasLaidOut() const {
+        RefreshLayout();
+        return laidOutPass != 0 && laidOutPass == currentPass;
+    }
 
 private:
     friend class UiLayout;
+    // Brings the results up to date when the UI system's layout is out of date (headless).
+    void RefreshLayout() const;
     Rect layoutRect;
     Rect screenRect;
     Vector2 pixelsPerUnit{1.0f, 1.0f};

@@ -29,36 +29,62 @@ struct UiParts {
 namespace {
 
 template <class T>
-void Keep(T*& slot, Component* c) {
-    if (!slot) slot = static_cast<T*>(c);
+void Keep(T*& slot, UiBehaviour* u) {
+    if (!slot) slot = static_cast<T*>(u);
 }
 
-UiParts PartsOf(const SceneObject& object) {
+UiParts PartsOf(const SceneObject& object, const UiWidgets& widgets) {
     UiParts p;
-    for (size_t i = 0; i < object.ComponentCount(); ++i) {
-        Component* c = object.ComponentAt(i);
-        auto* u = dynamic_cast<UiBehaviour*>(c);
-        if (!u || u->IsDestroyed()) continue;
-        const bool on = u->Enabled();
-        switch (u->Kind()) {
-            case UiKind::RectTransform: Keep(p.rect, u); break;
-            case UiKind::Canvas: Keep(p.canvas, u); break;
-            case UiKind::LayoutGroup: if (on) Keep(p.group, u); break;
-            case UiKind::RectMask: if (on) Keep(p.mask, u); break;
-            case UiKind::Slider: if (on) Keep(p.slider, u); break;
-            case UiKind::Button: if (on) Keep(p.button, u); break;
-            case UiKind::ScrollView: if (on) Keep(p.scroll, u); break;
+    ForEachWidget(object, widgets, [&p](UiBehaviour& u) {
+        if (u.IsDestroyed()) return;
+        const bool on = u.Enabled();
+        switch (u.Kind()) {
+            case UiKind::RectTransform: Keep(p.rect, &u); break;
+            case UiKind::Canvas: Keep(p.canvas, &u); break;
+            case UiKind::LayoutGroup: if (on) Keep(p.group, &u); break;
+            case UiKind::RectMask: if (on) Keep(p.mask, &u); break;
+            case UiKind::Slider: if (on) Keep(p.slider, &u); break;
+            case UiKind::Button: if (on) Keep(p.button, &u); break;
+            case UiKind::ScrollView: if (on) Keep(p.scroll, &u); break;
             default: break;
         }
-    }
+    });
     return p;
+}
+
+void FindWidgets(const SceneObject& object, UiWidgets& widgets) {
+    widgets.count = 0;
+    widgets.overflow = false;
+    for (size_t i = 0; i < object.ComponentCount(); ++i) {
+        auto* u = dynamic_cast<UiBehaviour*>(object.ComponentAt(i));
+        if (!u) continue;
+        if (widgets.count == UiWidgets::Capacity) {
+            widgets.overflow = true;
+            return;
+        }
+        widgets.items[widgets.count++] = u;
+    }
 }
 
 }  // namespace
 
+const UiWidgets& UiLayout::WidgetsOf(const SceneObject& object) {
+    if (widgetCursor == widgetCache.size()) widgetCache.emplace_back();
+    CachedWidgets& entry = widgetCache[widgetCursor++];
+    if (entry.object != &object || entry.instanceId != object.InstanceId() ||
+        entry.componentsVersion != object.ComponentsVersion()) {
+        entry.object = &object;
+        entry.instanceId = object.InstanceId();
+        entry.componentsVersion = object.ComponentsVersion();
+        FindWidgets(object, entry.widgets);
+    }
+    return entry.widgets;
+}
+
 void UiLayout::Build(const std::vector<Canvas*>& canvases, float screenWidth, float screenHeight,
                      const WorldToScreen& worldToScreen) {
     nodes.clear();
+    widgetCursor = 0;
     ++RectTransform::currentPass;
     const Rect screen{0, 0, screenWidth, screenHeight};
     for (Canvas* canvas : canvases) {
@@ -87,16 +113,19 @@ void UiLayout::Build(const std::vector<Canvas*>& canvases, float screenWidth, fl
         }
         scrollDepth = 0;
         currentCanvas = canvas;
-        Emit(host, PartsOf(host), local, xf, screen, true);
+        const UiWidgets widgets = WidgetsOf(host);
+        Emit(host, widgets, PartsOf(host, widgets), local, xf, screen, true);
     }
 }
 
 void UiLayout::Visit(SceneObject& object, const Rect& parent, const Xf& parentXf, const Rect& clip) {
-    const UiParts parts = PartsOf(object);
+    // A copy: visiting the children may grow the cache.
+    const UiWidgets widgets = WidgetsOf(object);
+    const UiParts parts = PartsOf(object, widgets);
     if (parts.canvas && !parts.canvas->Enabled()) return;
     RectTransform* rect = parts.rect;
     if (!rect) {
-        Emit(object, parts, parent, parentXf, clip, false);
+        Emit(object, widgets, parts, parent, parentXf, clip, false);
         return;
     }
     if (const LayoutGroup* group = parts.group; group && group->FitContent) {
@@ -119,10 +148,11 @@ void UiLayout::Visit(SceneObject& object, const Rect& parent, const Xf& parentXf
         xf.sx *= scale.x;
         xf.sy *= scale.y;
     }
-    Emit(object, parts, local, xf, clip, false);
+    Emit(object, widgets, parts, local, xf, clip, false);
 }
 
-void UiLayout::Emit(SceneObject& object, const UiParts& parts, const Rect& local, const Xf& xf, Rect clip, bool root) {
+void UiLayout::Emit(SceneObject& object, const UiWidgets& widgets, const UiParts& parts, const Rect& local, const Xf& xf,
+                    Rect clip, bool root) {
     const Rect screen = Rect::MinMax(xf.ox + xf.sx * local.x, xf.oy + xf.sy * local.y, xf.ox + xf.sx * local.XMax(),
                                      xf.oy + xf.sy * local.YMax());
     const Vector2 ppu{std::fabs(xf.sx), std::fabs(xf.sy)};
@@ -148,6 +178,7 @@ void UiLayout::Emit(SceneObject& object, const UiParts& parts, const Rect& local
     node.clip = clip;
     node.pixelsPerUnit = ppu;
     node.canvas = currentCanvas;
+    node.widgets = widgets;
     if (!root && !(object.LocalRotation() == Quaternion::Identity())) node.rotation = object.LocalEulerAngles().z;
     nodes.push_back(node);
 
@@ -169,12 +200,13 @@ SceneObject* UiLayout::Raycast(Vector2 p) const {
         if (!n.clip.Contains(p) || !n.screen.Contains(p)) continue;
         SceneObject& o = *n.object;
         if (o.IsDestroyed() || !o.ActiveInHierarchy()) continue;
-        for (size_t c = 0; c < o.ComponentCount(); ++c) {
-            const auto* u = dynamic_cast<const UiBehaviour*>(o.ComponentAt(c));
-            if (!u || (u->Kind() != UiKind::Image && u->Kind() != UiKind::Text)) continue;
-            const auto* g = static_cast<const Graphic*>(u);
-            if (g->RaycastTarget && g->IsActiveAndEnabled()) return &o;
-        }
+        bool catches = false;
+        ForEachWidget(n, [&catches](const UiBehaviour& u) {
+            if (catches || (u.Kind() != UiKind::Image && u.Kind() != UiKind::Text)) return;
+            const auto& g = static_cast<const Graphic&>(u);
+            catches = g.RaycastTarget && g.IsActiveAndEnabled();
+        });
+        if (catches) return &o;
     }
     return nullptr;
 }

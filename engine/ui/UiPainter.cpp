@@ -733,13 +733,11 @@ void UiPainter::BuildFrame(const std::vector<UiNode>& nodes, const FrameInput& i
             m.dl->PopClipRect();
             m.dl->PushClipRect({currentClip.x, currentClip.y}, {currentClip.XMax(), currentClip.YMax()}, false);
         }
-        SceneObject& o = *node.object;
-        for (size_t i = 0; i < o.ComponentCount(); ++i) {
-            const auto* c = dynamic_cast<const UiBehaviour*>(o.ComponentAt(i));
-            if (!c || !c->Enabled() || c->IsDestroyed()) continue;
-            if (c->Kind() == UiKind::Image) m.DrawImage(node, *static_cast<const Image*>(c));
-            else if (c->Kind() == UiKind::Text) m.DrawText(node, *static_cast<const Text*>(c));
-        }
+        ForEachWidget(node, [&m, &node](const UiBehaviour& c) {
+            if (!c.Enabled() || c.IsDestroyed()) return;
+            if (c.Kind() == UiKind::Image) m.DrawImage(node, static_cast<const Image&>(c));
+            else if (c.Kind() == UiKind::Text) m.DrawText(node, static_cast<const Text&>(c));
+        });
     }
     if (input.showFocus && input.focusRect.width > 0 && input.focusRect.height > 0) {
         // Drawn over everything, in the whole window: a dark rim under a bright ring that

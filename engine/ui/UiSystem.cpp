@@ -119,7 +119,7 @@ void UiSystem::Draw() {
     // In a window the overlay pass builds the frame with the drawable's size.
     if (painter && painter->Attached()) return;
     if (DrawHeadless) BuildFrame(screenWidth, screenHeight);
-    else LayoutNow();
+    else layoutStale = true;
 }
 
 void UiSystem::AttachGraphics() { Painter().Attach(); }
@@ -191,6 +191,9 @@ void UiSystem::SortCanvases() {
 }
 
 void UiSystem::LayoutNow() {
+    // Cleared first: widgets that read their rectangles while being laid out get this pass.
+    layoutStale = false;
+    ++layoutCount;
     SortCanvases();
     layout->Build(drawOrder, static_cast<float>(screenWidth), static_cast<float>(screenHeight), worldToScreen);
 }
@@ -436,11 +439,12 @@ struct NodeRole {
     float cornerRadius = 0;  // canvas units, of the button's own image
 };
 
-NodeRole RoleOf(const SceneObject& object, const Rect& drawn, float screenWidth, float screenHeight) {
+NodeRole RoleOf(const UiNode& node, const Rect& drawn, float screenWidth, float screenHeight) {
     NodeRole role;
-    for (size_t i = 0; i < object.ComponentCount(); ++i) {
-        auto* u = dynamic_cast<UiBehaviour*>(object.ComponentAt(i));
-        if (!u || u->IsDestroyed() || !u->Enabled()) continue;
+    const SceneObject& object = *node.object;
+    ForEachWidget(node, [&](UiBehaviour& widget) {
+        UiBehaviour* u = &widget;
+        if (u->IsDestroyed() || !u->Enabled()) return;
         switch (u->Kind()) {
             case UiKind::Button: {
                 const auto* b = static_cast<const Button*>(u);
@@ -461,7 +465,7 @@ NodeRole RoleOf(const SceneObject& object, const Rect& drawn, float screenWidth,
             case UiKind::NavigationScope: role.scope = static_cast<NavigationScope*>(u); break;
             default: break;
         }
-    }
+    });
     return role;
 }
 
@@ -493,7 +497,7 @@ void UiSystem::CollectFocusables() {
         SceneObject& o = *n.object;
         if (o.IsDestroyed() || !o.ActiveInHierarchy() || !n.canvas || n.canvas->Mode != RenderMode::ScreenSpace) continue;
         const Rect drawn = Rect::Intersection(n.screen, n.clip);
-        const NodeRole role = RoleOf(o, drawn, w, h);
+        const NodeRole role = RoleOf(n, drawn, w, h);
         const bool navigable = n.canvas->KeyboardNavigation;
         if (navigable && role.focusable && drawn.width > 0 && drawn.height > 0)
             focusables.push_back({&o, n.canvas, n.screen, role.cornerRadius * n.pixelsPerUnit.x});

@@ -32,7 +32,8 @@ struct PointerEventData;
 // Add it once: runtime.AddSystem<UiSystem>(runtime). Canvases register themselves when enabled;
 // the system offers itself to the input system as the runtime's IUiInputTarget.
 // Headless, each frame's Draw() still lays out and builds the draw lists (so tests can see what
-// would be drawn); in a window, RenderOverlay() does that and draws them with OpenGL.
+// would be drawn), unless DrawHeadless is off; in a window, RenderOverlay() does that and draws
+// them with OpenGL.
 //
 // Pointers: window pixels, origin top left, y down. A press goes to the topmost widget with a
 // raycast-target graphic under it (canvases by sort order, then later siblings on top), and from
@@ -54,8 +55,10 @@ public:
     UiSystem& operator=(const UiSystem&) = delete;
 
     // ---- Frame hooks ----
-    // Without a window: lays out and builds the draw lists (false: only lays out, for long
-    // simulations that nobody looks at).
+    // Without a window: lays out and builds the draw lists (false: for long simulations that
+    // nobody looks at, each frame only marks the layout out of date, and the next reader of a
+    // laid-out rectangle, a press or a focus query lays out then; a frame that nobody reads
+    // costs nothing).
     bool DrawHeadless = true;
     void Draw() override;
     void AttachGraphics() override;
@@ -146,6 +149,13 @@ public:
     // Lays out every canvas now (rectangles are otherwise refreshed each drawn frame and before
     // each press and release).
     void LayoutNow();
+    // Lays out when the last layout is out of date (a frame passed undrawn since); RectTransform
+    // calls it before it hands out a result.
+    void EnsureLayout() {
+        if (layoutStale) LayoutNow();
+    }
+    // Layout passes made so far (for tests of when the layout is computed).
+    uint64_t LayoutCount() const { return layoutCount; }
 
     // ---- What was drawn ----
     const UiFrameStats& LastFrame() const;
@@ -189,6 +199,8 @@ private:
     std::vector<Canvas*> canvases;        // registered, in order of registration
     std::vector<Canvas*> drawOrder;       // root canvases, sorted, rebuilt each layout
     std::unique_ptr<UiLayout> layout;
+    bool layoutStale = true;  // no layout yet, or an undrawn frame passed since the last
+    uint64_t layoutCount = 0;
     mutable std::unique_ptr<UiPainter> painter;
     std::vector<Pointer> pointers;
     std::vector<SimulatedHold> holds;
