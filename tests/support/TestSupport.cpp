@@ -16,6 +16,8 @@ Engine::RuntimeOptions OptionsFor(std::filesystem::path dataDir, uint64_t seed) 
 }
 }  // namespace
 
+Engine::RuntimeOptions RealData(uint64_t seed) { return OptionsFor(THICKET_SOURCE_DATA_DIR, seed); }
+
 TestRuntime::TestRuntime(std::filesystem::path dataDir, uint64_t seed) : runtime(OptionsFor(std::move(dataDir), seed)) {}
 
 LogCapture::LogCapture() {

@@ -17,6 +17,9 @@ struct TestRuntime {
     void Frames(int count = 1) { runtime.RunFrames(count, 1.0f / 60.0f); }
 };
 
+// A runtime's options on the game's own data folder (data/), seeded.
+Engine::RuntimeOptions RealData(uint64_t seed);
+
 // Captures the debug log while alive.
 class LogCapture {
 public:

@@ -11,15 +11,6 @@
 
 namespace Testing {
 
-namespace {
-Engine::RuntimeOptions RealData(uint64_t seed) {
-    Engine::RuntimeOptions options;
-    options.dataDir = THICKET_SOURCE_DATA_DIR;
-    options.seed = seed;
-    return options;
-}
-}  // namespace
-
 Engine::AdsSimulationSettings AdsWorld::FastAds() {
     Engine::AdsSimulationSettings ads;
     ads.InitializeSeconds = 0.1;

@@ -4,10 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
-#include <string>
-#include <vector>
 
 #include "Character/Character.h"
 #include "Character/CharacterFx.h"
@@ -19,64 +16,22 @@
 #include "Managers/GameManager.h"
 #include "Room/RoomManager.h"
 #include "UI/GameModePanel.h"
-#include "engine/input/InputSystem.h"
-#include "engine/navigation/NavigationSystem.h"
-#include "engine/physics/PhysicsWorld.h"
-#include "engine/render/AnimationLibrary.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
-#include "engine/services/PlatformServices.h"
 #include "engine/ui/Button.h"
-#include "engine/ui/UiSystem.h"
-#include "engine/window/Window.h"
 #include "support/TestSupport.h"
+#include "support/WindowedGame.h"
 
 using namespace Development;
 using Engine::Vector3;
+using Testing::Rgb;
+using Testing::Text;
 
 namespace {
 
-constexpr float FrameSeconds = 1.0f / 60.0f;
-
-struct Rgb {
-    int r, g, b;
-};
-
-// The game as the program wires it for a window, started on the menu.
-struct Arena {
-    Arena(const std::filesystem::path& folder, uint64_t seed) : runtime(Options(seed)) {
-        Engine::PlatformServicesOptions services;
-        services.DataFolder = folder;
-        services.RemoteSettingsSource = std::string();
-        Engine::PlatformServices::Install(runtime, std::move(services));
-        runtime.AddSystem<Engine::PhysicsWorld>(runtime);
-        runtime.AddSystem<Engine::NavigationSystem>(runtime);
-        Engine::AnimationLibrary::Of(runtime);
-        auto& ui = runtime.AddSystem<Engine::UiSystem>(runtime);
-        auto& input = runtime.AddSystem<Engine::InputSystem>(runtime);
-        renderer = &runtime.AddSystem<Engine::Renderer>(runtime);
-        Engine::WindowOptions options;
-        options.width = 1280;
-        options.height = 720;
-        options.vsync = false;
-        options.targetFrameRate = 0;
-        window = &runtime.AddSystem<Engine::Window>(runtime, *renderer, options);
-        window->AddInputSink(&input);
-        window->AddOverlay(&ui);
-        ui.SetWorldToScreen([this](const Engine::Vector3& world, Engine::Vector2& screen) {
-            const Engine::Camera* camera = renderer->MainCamera();
-            return camera && camera->WorldToScreen(world, screen);
-        });
-    }
-    static Engine::RuntimeOptions Options(uint64_t seed) {
-        Engine::RuntimeOptions options;
-        options.dataDir = THICKET_SOURCE_DATA_DIR;
-        options.seed = seed;
-        return options;
-    }
-    void Frames(int count) {
-        for (int i = 0; i < count; ++i) runtime.Frame(FrameSeconds);
-    }
+// The game with its systems wired by hand, started on the menu.
+struct Arena : Testing::WindowedGame {
+    Arena(const std::filesystem::path& folder, uint64_t seed) : WindowedGame(folder, Testing::WiredByHand(seed)) {}
     // From the menu into the canyon in this mode.
     bool Enter(Room::RoomMode mode) {
         runtime.LoadScene("MenuScene");
@@ -101,26 +56,9 @@ struct Arena {
         y = static_cast<int>(std::lround(s.y));
         return x >= 0 && y >= 0 && x < 1280 && y < 720;
     }
-    Rgb Pixel(int x, int y) const {
-        std::vector<uint8_t> rgb;
-        int w = 0, h = 0;
-        if (!window->ReadPixels(rgb, w, h) || x >= w || y >= h) return {-1, -1, -1};
-        const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 3;
-        return {rgb[i], rgb[i + 1], rgb[i + 2]};
-    }
-    void Keep(const char* name) const {
-        if (const char* dir = std::getenv("THICKET_SCREENSHOT_DIR")) {
-            EXPECT_TRUE(window->CaptureScreenshot(std::filesystem::path(dir) / name));
-        }
-    }
 
-    Engine::Runtime runtime;
-    Engine::Renderer* renderer = nullptr;
-    Engine::Window* window = nullptr;
     Room::RoomManager* rooms = nullptr;
 };
-
-std::string Text(Rgb c) { return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b); }
 
 TEST(ArenaWindow, ThePlayerHiddenInGrassSeesIntoItsPatchAndIsDrawnAtAThird) {
     Testing::TempDir folder;

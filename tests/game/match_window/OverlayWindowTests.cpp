@@ -3,10 +3,9 @@
 // The pixels under the bars must show the player's and the enemies' colours, the bars of
 // crowded characters must not run into each other, and the feed must be drawn in the
 // top-right corner. With $THICKET_SCREENSHOT_DIR set, the pictures are kept there.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -19,93 +18,45 @@
 #include "Character/ShootController.h"
 #include "Environment/Zone.h"
 #include "Managers/GameManager.h"
-#include "Managers/GameSystems.h"
 #include "Room/RoomManager.h"
 #include "UI/CanvasAboveCharacter.h"
 #include "UI/GameModePanel.h"
 #include "UI/Killfeed.h"
 #include "Weapons/Weapon.h"
-#include "engine/render/Camera.h"
-#include "engine/render/Renderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/window/Window.h"
 #include "support/TestSupport.h"
+#include "support/WindowedGame.h"
 
 using namespace Development;
+using Testing::Rgb;
+using Testing::Text;
 
 namespace {
 
-constexpr float FrameSeconds = 1.0f / 60.0f;
-
-struct Rgb {
-    int r, g, b;
-};
-
-struct Game {
-    Game(const std::filesystem::path& folder, int width, int height) : runtime(Options()) {
-        Engine::PlatformServicesOptions services;
-        services.DataFolder = folder;
-        services.RemoteSettingsSource = std::string();
-        Managers::InstallGameSystems(runtime, std::move(services));
-        ui = runtime.GetSystem<Engine::UiSystem>();
-        renderer = &runtime.AddSystem<Engine::Renderer>(runtime);
-        Engine::WindowOptions options;
-        options.width = width;
-        options.height = height;
-        options.vsync = false;
-        options.targetFrameRate = 0;
-        window = &runtime.AddSystem<Engine::Window>(runtime, *renderer, options);
-        window->AddOverlay(ui);
-        ui->SetWorldToScreen([this](const Engine::Vector3& world, Engine::Vector2& screen) {
-            const Engine::Camera* camera = renderer->MainCamera();
-            return camera && camera->WorldToScreen(world, screen);
-        });
-    }
-    static Engine::RuntimeOptions Options() {
-        Engine::RuntimeOptions options;
-        options.dataDir = THICKET_SOURCE_DATA_DIR;
-        options.seed = 5;
-        return options;
-    }
-    void Frames(int count) {
-        for (int i = 0; i < count; ++i) runtime.Frame(FrameSeconds);
-    }
-    Rgb Pixel(float x, float y) {
-        if (!window->ReadPixels(rgb, w, h)) return {-1, -1, -1};
-        const int px = static_cast<int>(x), py = static_cast<int>(y);
-        if (px < 0 || py < 0 || px >= w || py >= h) return {-1, -1, -1};
-        const size_t i = (static_cast<size_t>(py) * static_cast<size_t>(w) + static_cast<size_t>(px)) * 3;
-        return {rgb[i], rgb[i + 1], rgb[i + 2]};
-    }
-    void Keep(const std::string& name) const {
-        if (const char* dir = std::getenv("THICKET_SCREENSHOT_DIR")) {
-            EXPECT_TRUE(window->CaptureScreenshot(std::filesystem::path(dir) / name));
-        }
-    }
-
-    Engine::Runtime runtime;
-    Engine::UiSystem* ui = nullptr;
-    Engine::Renderer* renderer = nullptr;
-    Engine::Window* window = nullptr;
-    std::vector<uint8_t> rgb;
-    int w = 0, h = 0;
-};
+// The game's own systems at this window size, with no device input: the fight is autoplayed.
+Testing::WindowedGameOptions Sized(int width, int height) {
+    Testing::WindowedGameOptions options;
+    options.width = width;
+    options.height = height;
+    options.deviceInput = false;
+    return options;
+}
 
 // Mostly green with little red, or the other way round: a fill drawn in that colour.
 bool Greenish(Rgb c) { return c.g > 150 && c.g > c.r + 60 && c.g > c.b + 60; }
 bool Reddish(Rgb c) { return c.r > 150 && c.r > c.g + 80 && c.r > c.b + 80; }
-std::string Text(Rgb c) { return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b); }
 
 class OverlayWindow : public ::testing::TestWithParam<std::pair<int, int>> {};
 
 TEST_P(OverlayWindow, AFightShowsReadablePanelsApartAndTheKillfeedInTheCorner) {
     const auto [width, height] = GetParam();
-    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    const std::string size = fmt::format("{}x{}", width, height);
     Testing::TempDir folder;
-    Game game(folder.Path(), width, height);
+    Testing::WindowedGame game(folder.Path(), Sized(width, height));
     ASSERT_EQ(game.window->DrawableWidth(), width);
     Bots::Autoplay autoplay(game.runtime);
     game.runtime.LoadScene("MenuScene");
@@ -182,7 +133,7 @@ TEST_P(OverlayWindow, AFightShowsReadablePanelsApartAndTheKillfeedInTheCorner) {
         EXPECT_GT(back->ScreenRect().width, 50.0f * static_cast<float>(height) / 720.0f) << size;
         const auto* nick = overlay->Host().FindChild("Nickname")->GetComponent<Engine::RectTransform>();
         EXPECT_GE(nick->ScreenRect().height, 12.0f * static_cast<float>(height) / 720.0f) << size;
-        const Rgb at = game.Pixel(r.x + 3, r.y + r.height * 0.5f);
+        const Rgb at = game.Pixel(static_cast<int>(r.x + 3), static_cast<int>(r.y + r.height * 0.5f));
         if (ally) EXPECT_TRUE(Greenish(at)) << c->PlayerInfo->Name << " " << Text(at);
         else EXPECT_TRUE(Reddish(at)) << c->PlayerInfo->Name << " " << Text(at);
         bars.push_back(overlay->Host().FindChild("Health/Edge")->GetComponent<Engine::RectTransform>()->ScreenRect());
@@ -209,13 +160,13 @@ TEST_P(OverlayWindow, AFightShowsReadablePanelsApartAndTheKillfeedInTheCorner) {
     const Engine::Rect first = content->Child(0)->GetComponent<Engine::RectTransform>()->ScreenRect();
     EXPECT_GT(first.XMax(), static_cast<float>(width) * 0.95f);
     EXPECT_LT(first.y, static_cast<float>(height) * 0.1f);
-    const Rgb back = game.Pixel(first.x + 4, first.y + first.height * 0.5f);
+    const Rgb back = game.Pixel(static_cast<int>(first.x + 4), static_cast<int>(first.y + first.height * 0.5f));
     EXPECT_LT(back.r + back.g + back.b, 3 * 120) << Text(back);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, OverlayWindow, ::testing::Values(std::pair{1280, 720}, std::pair{1920, 1080}),
                          [](const auto& info) {
-                             return std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
+                             return fmt::format("{}x{}", info.param.first, info.param.second);
                          });
 
 }  // namespace

@@ -6,112 +6,30 @@
 
 #include <SDL.h>
 
-#include <cstdlib>
-#include <memory>
 #include <string>
 
-#include "Managers/GameSystems.h"
 #include "Room/RoomManager.h"
 #include "Settings/Settings.h"
-#include "UI/LoadingPanel.h"
 #include "UI/LoadingScreen.h"
 #include "UI/RoomCanvas.h"
 #include "UI/SettingsUI/FrameRateSettingsUi.h"
 #include "UI/SettingsUI/SoundSettingsUI.h"
-#include "UI/Window.h"
-#include "UI/WindowManager.h"
 #include "engine/audio/AudioSystem.h"
-#include "engine/input/InputSystem.h"
 #include "engine/platform/PreferenceStore.h"
-#include "engine/render/Camera.h"
-#include "engine/render/Renderer.h"
-#include "engine/services/PlatformServices.h"
 #include "engine/ui/Button.h"
-#include "engine/ui/UiSystem.h"
 #include "engine/window/Window.h"
 #include "support/TestSupport.h"
+#include "support/WindowedGame.h"
 
 using namespace Development;
+using Testing::WindowedGame;
 
 namespace {
-
-constexpr float FrameSeconds = 1.0f / 60.0f;
-
-Engine::RuntimeOptions RealData() {
-    Engine::RuntimeOptions options;
-    options.dataDir = THICKET_SOURCE_DATA_DIR;
-    options.seed = 5;
-    return options;
-}
-
-// The game as the program wires it for a window, on a data folder of its own.
-struct WindowedGame {
-    explicit WindowedGame(const std::filesystem::path& folder) : runtime(RealData()) {
-        Engine::PlatformServicesOptions services;
-        services.DataFolder = folder;
-        services.RemoteSettingsSource = std::string();
-        Managers::InstallGameSystems(runtime, std::move(services));
-        ui = runtime.GetSystem<Engine::UiSystem>();
-        input = runtime.GetSystem<Engine::InputSystem>();
-        renderer = &runtime.AddSystem<Engine::Renderer>(runtime);
-        Engine::WindowOptions options;
-        options.vsync = false;
-        window = &runtime.AddSystem<Engine::Window>(runtime, *renderer, options);
-        window->AddInputSink(input);
-        window->AddOverlay(ui);
-        ui->SetWorldToScreen([this](const Engine::Vector3& world, Engine::Vector2& screen) {
-            const Engine::Camera* camera = renderer->MainCamera();
-            return camera && camera->WorldToScreen(world, screen);
-        });
-        runtime.AddSystem<Engine::AudioSystem>();  // state only: the test machine has no sound device
-    }
-    void Frames(int count) {
-        for (int i = 0; i < count; ++i) runtime.Frame(FrameSeconds);
-    }
-    void Keep(const char* name) const {
-        if (const char* dir = std::getenv("THICKET_SCREENSHOT_DIR")) {
-            EXPECT_TRUE(window->CaptureScreenshot(std::filesystem::path(dir) / name));
-        }
-    }
-    std::string Focused() const {
-        const Engine::SceneObject* f = ui->FocusedWidget();
-        return f ? f->Name() : "(none)";
-    }
-    std::string CurrentWindow() {
-        auto* manager = runtime.FindObjectOfType<UI::WindowManager>();
-        UI::Window* w = manager ? manager->CurrentWindow() : nullptr;
-        return w ? w->Host().Name() : "-";
-    }
-    Engine::PreferenceStore& Store() { return *runtime.GetSystem<Engine::PreferenceStore>(); }
-    // Presses and releases a key, a frame apart, as a finger would.
-    void Press(SDL_Keycode key) {
-        for (const Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
-            SDL_Event e{};
-            e.type = type;
-            e.key.keysym.sym = key;
-            ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
-            Frames(1);
-        }
-    }
-
-    Engine::Runtime runtime;
-    Engine::UiSystem* ui = nullptr;
-    Engine::InputSystem* input = nullptr;
-    Engine::Renderer* renderer = nullptr;
-    Engine::Window* window = nullptr;
-};
-
-void WindowEvent(Uint8 event) {
-    SDL_Event e{};
-    e.type = SDL_WINDOWEVENT;
-    e.window.event = event;
-    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
-}
 
 TEST(MenuWindow, TheKeysAloneReachTheSettingsChangeThemComeBackPlayAMatchAndTheSettingIsKeptAfterARestart) {
     Testing::TempDir folder;
     {
-        WindowedGame game(folder.Path());
+        WindowedGame game(folder.Path(), Testing::LikeTheProgram());
         game.runtime.LoadScene("MenuScene");
         game.Frames(50);
         auto* splash = game.runtime.FindObjectOfType<UI::LoadingScreen>(true);
@@ -188,7 +106,7 @@ TEST(MenuWindow, TheKeysAloneReachTheSettingsChangeThemComeBackPlayAMatchAndTheS
     }
 
     // A restart on the same folder: the choices hold from the first frame.
-    WindowedGame again(folder.Path());
+    WindowedGame again(folder.Path(), Testing::LikeTheProgram());
     again.runtime.LoadScene("MenuScene");
     again.Frames(2);
     EXPECT_EQ(again.window->TargetFrameRate(), 60);
@@ -216,7 +134,7 @@ namespace {
 
 TEST(MenuWindow, PuttingTheWindowAwayPausesTheGameUntilItIsBack) {
     Testing::TempDir folder;
-    WindowedGame game(folder.Path());
+    WindowedGame game(folder.Path(), Testing::LikeTheProgram());
     game.runtime.LoadScene("MenuScene");
     game.Frames(2);
     auto* probe = game.runtime.CreateObject("Probe").AddComponent<PauseProbe>();
@@ -230,7 +148,7 @@ TEST(MenuWindow, PuttingTheWindowAwayPausesTheGameUntilItIsBack) {
                           {SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED, "minimised"}};
     for (const Case& c : cases) {
         probe->Heard.clear();
-        WindowEvent(c.away);
+        Testing::PushWindowEvent(c.away);
         game.Frames(1);
         EXPECT_TRUE(game.window->IsPaused()) << c.what;
         EXPECT_EQ(probe->Heard, "pause;") << c.what;
@@ -238,7 +156,7 @@ TEST(MenuWindow, PuttingTheWindowAwayPausesTheGameUntilItIsBack) {
         const int frames = probe->Frames;
         for (int i = 0; i < 3; ++i) EXPECT_TRUE(game.window->WaitWhilePaused(5)) << c.what;
         EXPECT_EQ(probe->Frames, frames);
-        WindowEvent(c.back);
+        Testing::PushWindowEvent(c.back);
         EXPECT_FALSE(game.window->WaitWhilePaused(50)) << c.what;
         EXPECT_EQ(probe->Heard, "pause;resume;") << c.what;
         game.Frames(1);

@@ -4,71 +4,46 @@
 // $THICKET_SCREENSHOT_DIR set, the pictures are kept there.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "Character/Character.h"
-#include "Managers/GameSystems.h"
-#include "UI/LoadingScreen.h"
 #include "UI/Preview/ItemPortraits.h"
 #include "UI/Preview/MainMenuCharacterPreview.h"
 #include "UI/Shop/ShopTiles.h"
 #include "UI/Window.h"
 #include "UI/WindowManager.h"
 #include "Weapons/Weapon.h"
-#include "engine/audio/AudioSystem.h"
 #include "engine/core/RenderTextures.h"
 #include "engine/core/ResourceStore.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
-#include "engine/services/PlatformServices.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/ui/UiSystem.h"
 #include "engine/window/Window.h"
 #include "support/TestSupport.h"
+#include "support/WindowedGame.h"
 
 using namespace Development;
 
 namespace {
 
-constexpr float FrameSeconds = 1.0f / 60.0f;
+// The game's own systems, uncapped and never paused, with state-only audio and no device input.
+Testing::WindowedGameOptions Pictures() {
+    Testing::WindowedGameOptions options;
+    options.pauseWhenInactive = false;
+    options.deviceInput = false;
+    options.audio = true;
+    return options;
+}
 
-struct WindowedMenu {
-    explicit WindowedMenu(const std::filesystem::path& folder) : runtime(Options()) {
-        Engine::PlatformServicesOptions services;
-        services.DataFolder = folder;
-        services.RemoteSettingsSource = std::string();
-        Managers::InstallGameSystems(runtime, std::move(services));
-        ui = runtime.GetSystem<Engine::UiSystem>();
-        renderer = &runtime.AddSystem<Engine::Renderer>(runtime);
-        Engine::WindowOptions options;
-        options.vsync = false;
-        options.targetFrameRate = 0;
-        options.pauseWhenInactive = false;
-        window = &runtime.AddSystem<Engine::Window>(runtime, *renderer, options);
-        window->AddOverlay(ui);
-        runtime.AddSystem<Engine::AudioSystem>();
+// Started on the menu.
+struct WindowedMenu : Testing::WindowedGame {
+    explicit WindowedMenu(const std::filesystem::path& folder) : WindowedGame(folder, Pictures()) {
         textures = runtime.GetSystem<Engine::RenderTextures>();
         runtime.LoadScene("MenuScene");
         Frames(2);
-    }
-    ~WindowedMenu() { window->RemoveOverlay(ui); }
-    static Engine::RuntimeOptions Options() {
-        Engine::RuntimeOptions options;
-        options.dataDir = THICKET_SOURCE_DATA_DIR;
-        options.seed = 5;
-        return options;
-    }
-    void Frames(int count) {
-        for (int i = 0; i < count; ++i) runtime.Frame(FrameSeconds);
-    }
-    void Keep(const std::string& name) const {
-        if (const char* dir = std::getenv("THICKET_SCREENSHOT_DIR")) {
-            EXPECT_TRUE(window->CaptureScreenshot(std::filesystem::path(dir) / name));
-        }
     }
     // Share of the picture's pixels that something was drawn on (not see-through), 0..1; -1
     // when there is no picture of that name.
@@ -82,10 +57,6 @@ struct WindowedMenu {
         return static_cast<double>(covered) / (static_cast<double>(w) * h);
     }
 
-    Engine::Runtime runtime;
-    Engine::UiSystem* ui = nullptr;
-    Engine::Renderer* renderer = nullptr;
-    Engine::Window* window = nullptr;
     Engine::RenderTextures* textures = nullptr;
 };
 
@@ -172,8 +143,7 @@ TEST(PortraitWindow, EachCharacterAndWeaponIsDrawnOnceFromItsModelAndAnUnknownNa
 TEST(PortraitWindow, TheMenuShowsTheSelectedCharacterTurningInItsPreview) {
     Testing::TempDir folder;
     WindowedMenu game(folder.Path());
-    auto* splash = game.runtime.FindObjectOfType<UI::LoadingScreen>(true);
-    for (int i = 0; i < 400 && splash && splash->Host().ActiveInHierarchy(); ++i) game.Frames(1);
+    game.WaitOutSplash(400);
     game.Frames(2);
     auto* preview = game.runtime.FindObjectOfType<UI::MainMenuCharacterPreview>();
     ASSERT_NE(preview, nullptr);
@@ -206,8 +176,7 @@ TEST(PortraitWindow, TheMenuShowsTheSelectedCharacterTurningInItsPreview) {
 TEST(PortraitWindow, ShopTilesShowTheirItemsPortraitsDrawnOncePerRunAndATileOfNoItemKeepsItsImage) {
     Testing::TempDir folder;
     WindowedMenu game(folder.Path());
-    auto* splash = game.runtime.FindObjectOfType<UI::LoadingScreen>(true);
-    for (int i = 0; i < 400 && splash && splash->Host().ActiveInHierarchy(); ++i) game.Frames(1);
+    game.WaitOutSplash(400);
     auto OpenWindow = [&](const std::string& name) {
         auto* windows = game.runtime.FindObjectOfType<UI::WindowManager>(true);
         ASSERT_NE(windows, nullptr);

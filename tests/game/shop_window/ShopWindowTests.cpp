@@ -6,160 +6,39 @@
 
 #include <SDL.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "Managers/GameManager.h"
-#include "Managers/GameSystems.h"
 #include "Managers/WeaponService.h"
 #include "Settings/PlayerProfile.h"
-#include "UI/LoadingScreen.h"
 #include "UI/Shop/ShopTiles.h"
-#include "UI/Window.h"
-#include "UI/WindowManager.h"
 #include "Weapons/IWeaponRepository.h"
 #include "Weapons/Weapon.h"
-#include "engine/audio/AudioSystem.h"
-#include "engine/input/InputSystem.h"
 #include "engine/platform/PreferenceStore.h"
-#include "engine/render/Camera.h"
-#include "engine/render/Renderer.h"
-#include "engine/services/PlatformServices.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "engine/ui/UiSystem.h"
-#include "engine/window/Window.h"
 #include "support/TestSupport.h"
+#include "support/WindowedGame.h"
 
 using namespace Development;
 
 namespace {
 
-constexpr float FrameSeconds = 1.0f / 60.0f;
-
-Engine::RuntimeOptions RealData() {
-    Engine::RuntimeOptions options;
-    options.dataDir = THICKET_SOURCE_DATA_DIR;
-    options.seed = 5;
-    return options;
-}
-
-void Push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
-
-struct WindowedGame {
-    explicit WindowedGame(const std::filesystem::path& folder) : runtime(RealData()) {
-        Engine::PlatformServicesOptions services;
-        services.DataFolder = folder;
-        services.RemoteSettingsSource = std::string();
-        Managers::InstallGameSystems(runtime, std::move(services));
-        ui = runtime.GetSystem<Engine::UiSystem>();
-        renderer = &runtime.AddSystem<Engine::Renderer>(runtime);
-        Engine::WindowOptions options;
-        options.vsync = false;
-        window = &runtime.AddSystem<Engine::Window>(runtime, *renderer, options);
-        window->AddInputSink(runtime.GetSystem<Engine::InputSystem>());
-        window->AddOverlay(ui);
-        ui->SetWorldToScreen([this](const Engine::Vector3& world, Engine::Vector2& screen) {
-            const Engine::Camera* camera = renderer->MainCamera();
-            return camera && camera->WorldToScreen(world, screen);
-        });
-        runtime.AddSystem<Engine::AudioSystem>();
-    }
-    void Frames(int count) {
-        for (int i = 0; i < count; ++i) runtime.Frame(FrameSeconds);
-    }
+struct ShopGame : Testing::WindowedGame {
+    explicit ShopGame(const std::filesystem::path& folder) : Testing::WindowedGame(folder, Testing::LikeTheProgram()) {}
     // Loads the menu and waits for the start window under the splash.
     void OpenMenu() {
         runtime.LoadScene("MenuScene");
         Frames(3);
-        auto* splash = runtime.FindObjectOfType<UI::LoadingScreen>(true);
-        for (int i = 0; i < 240 && splash && splash->Host().ActiveInHierarchy(); ++i) Frames(1);
+        WaitOutSplash(240);
         Frames(2);
-    }
-    void Keep(const char* name) const {
-        if (const char* dir = std::getenv("THICKET_SCREENSHOT_DIR")) {
-            EXPECT_TRUE(window->CaptureScreenshot(std::filesystem::path(dir) / name));
-        }
-    }
-    std::string Focused() const {
-        const Engine::SceneObject* f = ui->FocusedWidget();
-        return f ? f->Name() : "(none)";
-    }
-    std::string CurrentWindow() {
-        auto* manager = runtime.FindObjectOfType<UI::WindowManager>();
-        UI::Window* w = manager ? manager->CurrentWindow() : nullptr;
-        return w ? w->Host().Name() : "-";
     }
     std::string SelectedWeapon() {
         auto* manager = Managers::GameManager::Instance();
         Weapons::Weapon* w = manager ? manager->WeaponRepository().GetSelectedWeapon() : nullptr;
         return w ? w->Name : "-";
     }
-    Engine::PreferenceStore& Store() { return *runtime.GetSystem<Engine::PreferenceStore>(); }
-    // A left click in the middle of a widget, as the mouse makes it.
-    void Click(const std::string& path) {
-        Engine::SceneObject* target = runtime.Find(path);
-        ASSERT_NE(target, nullptr) << path;
-        const Engine::Rect r = target->GetComponent<Engine::RectTransform>()->ScreenRect();
-        const int x = static_cast<int>(r.x + r.width * 0.5f), y = static_cast<int>(r.y + r.height * 0.5f);
-        SDL_Event motion{};
-        motion.type = SDL_MOUSEMOTION;
-        motion.motion.x = x;
-        motion.motion.y = y;
-        Push(motion);
-        Frames(1);
-        for (const Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-            SDL_Event e{};
-            e.type = type;
-            e.button.button = SDL_BUTTON_LEFT;
-            e.button.x = x;
-            e.button.y = y;
-            Push(e);
-            Frames(1);
-        }
-    }
-    // Wheel steps over the middle of a widget (negative: toward the player).
-    void Wheel(const std::string& path, int steps) {
-        Engine::SceneObject* target = runtime.Find(path);
-        ASSERT_NE(target, nullptr) << path;
-        const Engine::Rect r = target->GetComponent<Engine::RectTransform>()->ScreenRect();
-        SDL_Event motion{};
-        motion.type = SDL_MOUSEMOTION;
-        motion.motion.x = static_cast<int>(r.x + r.width * 0.5f);
-        motion.motion.y = static_cast<int>(r.y + r.height * 0.5f);
-        Push(motion);
-        Frames(1);
-        for (int i = 0; i < std::abs(steps); ++i) {
-            SDL_Event e{};
-            e.type = SDL_MOUSEWHEEL;
-            e.wheel.y = steps < 0 ? -1 : 1;
-            e.wheel.preciseY = static_cast<float>(e.wheel.y);
-            e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
-            Push(e);
-            Frames(1);
-        }
-        Frames(30);  // a scroll view may ease toward where the wheel sent it
-    }
-    void Press(SDL_Keycode key) {
-        for (const Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
-            SDL_Event e{};
-            e.type = type;
-            e.key.keysym.sym = key;
-            Push(e);
-            Frames(1);
-        }
-    }
-    // Arrows until the focus is on `name` (at most `steps` presses).
-    bool MoveFocusTo(const std::string& name, SDL_Keycode key, int steps = 10) {
-        for (int i = 0; i < steps && Focused() != name; ++i) Press(key);
-        return Focused() == name;
-    }
-
-    Engine::Runtime runtime;
-    Engine::UiSystem* ui = nullptr;
-    Engine::Renderer* renderer = nullptr;
-    Engine::Window* window = nullptr;
 };
 
 const std::string Shop = "Menu/WeaponShopWindow";
@@ -176,7 +55,7 @@ int ExpOfLevel(int level) {
 TEST(ShopWindow, AWeaponBoughtWithSoftCoinsByMouseIsChosenByMouseAndByKeysAndARestartKeepsIt) {
     Testing::TempDir folder;
     {
-        WindowedGame game(folder.Path());
+        ShopGame game(folder.Path());
         game.Store().SetInt(Settings::PlayerProfile::PlayerSoftCoinsKey, 5000);
         game.Store().SetInt(Settings::PlayerProfile::PlayerExpKey, ExpOfLevel(3));
         game.Store().Save();
@@ -238,7 +117,7 @@ TEST(ShopWindow, AWeaponBoughtWithSoftCoinsByMouseIsChosenByMouseAndByKeysAndARe
     }
 
     // A restart on the same folder: the purchase, the price paid and the choice hold.
-    WindowedGame again(folder.Path());
+    ShopGame again(folder.Path());
     again.OpenMenu();
     EXPECT_EQ(again.SelectedWeapon(), "Wesson");
     EXPECT_EQ(again.Store().GetString(Managers::WeaponService::BoughtWeaponsKey), "Big Boy,Wesson");
@@ -254,7 +133,7 @@ TEST(ShopWindow, AWeaponBoughtWithSoftCoinsByMouseIsChosenByMouseAndByKeysAndARe
 // button is off; Escape leads back to the start screen.
 TEST(ShopWindow, TheCharacterShopOffersMariaAndEscapeLeadsBack) {
     Testing::TempDir folder;
-    WindowedGame game(folder.Path());
+    ShopGame game(folder.Path());
     game.OpenMenu();
     ASSERT_EQ(game.CurrentWindow(), "StartWindow");
     game.Click("Menu/StartWindow/CharactersButton");
