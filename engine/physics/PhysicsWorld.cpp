@@ -101,6 +101,51 @@ float InnerRadius(const ColliderShape& s) {
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
+// DynamicsWorld
+
+void DynamicsWorld::updateAabbs() {
+    if (!skipUnchangedBoxes) {
+        btDiscreteDynamicsWorld::updateAabbs();
+        return;
+    }
+    auto& broadphase = static_cast<btDbvtBroadphase&>(*getBroadphase());
+    const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+    for (int i = 0; i < m_collisionObjects.size(); ++i) {
+        btCollisionObject* o = m_collisionObjects[i];
+        if (!m_forceUpdateAllAabbs && !o->isActive()) continue;
+        auto* proxy = static_cast<btDbvtProxy*>(o->getBroadphaseHandle());
+        // A resting proxy (in the fixed set) goes back to the moving set on any refresh, which
+        // also seeks its pairs: that is left to Bullet.
+        if (o->isStaticOrKinematicObject() && proxy && proxy->stage != btDbvtBroadphase::STAGECOUNT) {
+            btVector3 low, high;
+            o->getCollisionShape()->getAabb(o->getWorldTransform(), low, high);
+            low -= threshold;
+            high += threshold;
+            if (low == proxy->m_aabbMin && high == proxy->m_aabbMax) {
+                // What btDbvtBroadphase::setAabb does for a box its leaf already holds: the proxy
+                // joins the current stage, counted as an update call.
+                btDbvtProxy*& from = broadphase.m_stageRoots[proxy->stage];
+                if (proxy->links[0])
+                    proxy->links[0]->links[1] = proxy->links[1];
+                else
+                    from = proxy->links[1];
+                if (proxy->links[1]) proxy->links[1]->links[0] = proxy->links[0];
+                btDbvtProxy*& to = broadphase.m_stageRoots[broadphase.m_stageCurrent];
+                proxy->links[0] = nullptr;
+                proxy->links[1] = to;
+                if (to) to->links[0] = proxy;
+                to = proxy;
+                proxy->stage = broadphase.m_stageCurrent;
+                ++broadphase.m_updates_call;
+                ++skippedRefreshes;
+                continue;
+            }
+        }
+        updateSingleAabb(o);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
 // WorldImpl: bodies
 
 WorldImpl::WorldImpl(Runtime& rt)

@@ -123,8 +123,23 @@ public:
         }
     }
 
+    // Bullet refreshes the box of every awake object each step. Only dynamic bodies move inside
+    // a step; every other pose change (a synced object, a character move, a rebuild) refreshes
+    // its box on the spot. So an awake body that is not dynamic, and whose box is still the one
+    // last given, is only kept in the broadphase's moving set, as the refresh would have done,
+    // without recomputing anything there. Boxes, tree and pair lists end as Bullet's own refresh
+    // leaves them.
+    void updateAabbs() override;
+    // Refreshes of unchanged boxes skipped since the world began, for tests and benchmarks.
+    uint64_t SkippedRefreshes() const { return skippedRefreshes; }
+    // Off: Bullet's own refresh of every awake box, which the shortcut is compared with.
+    bool skipUnchangedBoxes = true;
+
 protected:
     void createPredictiveContacts(btScalar) override {}
+
+private:
+    uint64_t skippedRefreshes = 0;
 };
 
 struct SweepHit {

@@ -1,0 +1,156 @@
+// The world's shortcuts around Bullet's broadphase leave it exactly as Bullet's own way would:
+// the same scripted world is run twice, shortcut on and off, and Bullet's state is compared
+// after every frame.
+#include <cmath>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "PhysicsFixture.h"
+#include "engine/physics/WorldImpl.h"
+
+using namespace Engine;
+using namespace PhysicsTesting;
+
+namespace {
+
+// Everything of the broadphase that later steps and queries read: each tree's shape and boxes,
+// the proxies' stages and boxes in list order, the pairs; and where every collider is.
+std::string Digest(PhysicsWorld& world, Runtime& runtime) {
+    PhysicsDetail::WorldImpl& impl = world.Impl();
+    std::ostringstream out;
+    out << std::hexfloat;
+    auto box = [&](const btVector3& low, const btVector3& high) {
+        out << '[' << low.x() << ' ' << low.y() << ' ' << low.z() << ' ' << high.x() << ' ' << high.y() << ' '
+            << high.z() << ']';
+    };
+    auto walk = [&](auto&& self, const btDbvtNode* node) -> void {
+        if (!node) return;
+        box(node->volume.Mins(), node->volume.Maxs());
+        if (node->isleaf()) {
+            out << 'p' << static_cast<const btBroadphaseProxy*>(node->data)->m_uniqueId << ' ';
+            return;
+        }
+        self(self, node->childs[0]);
+        self(self, node->childs[1]);
+    };
+    for (int set = 0; set < 2; ++set) {
+        out << "\nset " << set << ": ";
+        walk(walk, impl.broadphase.m_sets[set].m_root);
+    }
+    for (int stage = 0; stage <= btDbvtBroadphase::STAGECOUNT; ++stage) {
+        out << "\nstage " << stage << ": ";
+        for (const btDbvtProxy* p = impl.broadphase.m_stageRoots[stage]; p; p = p->links[1]) {
+            out << p->m_uniqueId;
+            box(p->m_aabbMin, p->m_aabbMax);
+        }
+    }
+    out << "\ncurrent stage " << impl.broadphase.m_stageCurrent << "\npairs: ";
+    const btBroadphasePairArray& pairs = impl.dynamics.getPairCache()->getOverlappingPairArray();
+    for (int i = 0; i < pairs.size(); ++i)
+        out << pairs[i].m_pProxy0->m_uniqueId << '-' << pairs[i].m_pProxy1->m_uniqueId << ' ';
+    out << "\nobjects: ";
+    for (Collider* c : runtime.FindObjectsOfType<Collider>(true)) {
+        const Vector3 p = c->Host().Position();
+        out << c->Host().Name() << ' ' << p.x << ' ' << p.y << ' ' << p.z << "; ";
+    }
+    return out.str();
+}
+
+// A yard with walls, crates and grass; characters that walk and stand in turns; a kinematic
+// platform that moves now and then; bouncing balls; and pooled shots switched off and on.
+struct Yard {
+    Testing::TestRuntime t;
+    Runtime& runtime = t.runtime;
+    PhysicsWorld& world = runtime.AddSystem<PhysicsWorld>(runtime);
+    std::vector<CharacterController*> movers;
+    std::vector<SceneObject*> shots;
+    SceneObject* platform = nullptr;
+    int frame = 0;
+
+    explicit Yard(bool skip) {
+        world.Impl().dynamics.skipUnchangedBoxes = skip;
+        auto box = [&](const std::string& name, Vector3 at, Vector3 size, bool trigger = false) -> SceneObject& {
+            SceneObject& o = runtime.CreateObject(name);
+            o.SetPosition(at);
+            auto* c = o.AddComponent<BoxCollider>();
+            c->SetSize(size);
+            c->SetIsTrigger(trigger);
+            return o;
+        };
+        box("ground", {0, -0.5f, 0}, {30, 1, 30});
+        box("wallE", {15, 2, 0}, {1, 4, 30});
+        box("wallW", {-15, 2, 0}, {1, 4, 30});
+        box("wallN", {0, 2, 15}, {30, 4, 1});
+        box("wallS", {0, 2, -15}, {30, 4, 1});
+        for (int i = 0; i < 8; ++i) box("crate" + std::to_string(i), {-9.0f + 2.5f * static_cast<float>(i), 0.5f, 6}, {1, 1, 1});
+        for (int i = 0; i < 3; ++i) box("grass" + std::to_string(i), {-8.0f + 8.0f * static_cast<float>(i), 1, -6}, {4, 2, 4}, true);
+        SceneObject& p = box("platform", {0, 0.25f, -10}, {3, 0.5f, 3});
+        p.AddComponent<Rigidbody>()->SetIsKinematic(true);
+        platform = &p;
+        for (int i = 0; i < 4; ++i) {
+            SceneObject& o = runtime.CreateObject("hero" + std::to_string(i));
+            o.SetPosition({-6.0f + 4.0f * static_cast<float>(i), 0, -6});
+            auto* mover = o.AddComponent<CharacterController>();
+            mover->SetCenter({0, 1, 0});
+            movers.push_back(mover);
+        }
+        for (int i = 0; i < 6; ++i) {
+            SceneObject& o = runtime.CreateObject("ball" + std::to_string(i));
+            o.SetPosition({-10.0f + 4.0f * static_cast<float>(i), 1.5f + 0.3f * static_cast<float>(i), 2});
+            o.AddComponent<SphereCollider>()->SetRadius(0.3f);
+            o.AddComponent<Rigidbody>()->SetVelocity({3.0f * std::cos(static_cast<float>(i)), 0, 3.0f * std::sin(static_cast<float>(i))});
+        }
+        for (int i = 0; i < 5; ++i) {
+            SceneObject& o = runtime.CreateObject("shot" + std::to_string(i));
+            o.SetPosition({-4.0f + 2.0f * static_cast<float>(i), 1, 0});
+            o.AddComponent<SphereCollider>()->SetRadius(0.15f);
+            auto* body = o.AddComponent<Rigidbody>();
+            body->SetUseGravity(false);
+            body->SetCollisionDetectionMode(CollisionDetectionMode::ContinuousDynamic);
+            shots.push_back(&o);
+        }
+    }
+
+    void Frame() {
+        for (size_t m = 0; m < movers.size(); ++m) {
+            // Each walks for a while, then stands long enough to rest in the broadphase.
+            if ((frame / 40 + static_cast<int>(m)) % 3 == 0) continue;
+            const float a = static_cast<float>(frame) * 0.03f + static_cast<float>(m);
+            movers[m]->Move({0.1f * std::cos(a), -0.05f, 0.1f * std::sin(a)});
+        }
+        if (frame % 50 < 10) platform->SetPosition(platform->Position() + Vector3{0.05f, 0, 0});
+        for (size_t s = 0; s < shots.size(); ++s) {
+            SceneObject& shot = *shots[s];
+            const int phase = (frame + 17 * static_cast<int>(s)) % 60;
+            if (phase == 0) {
+                // Back to the pool where it stands.
+                shot.GetComponent<Collider>()->SetEnabled(false);
+            } else if (phase == 30) {
+                shot.SetPosition({-4.0f + 2.0f * static_cast<float>(s), 1, static_cast<float>(frame % 7) - 3});
+                shot.GetComponent<Collider>()->SetEnabled(true);
+                const float a = static_cast<float>(frame + static_cast<int>(s));
+                shot.GetComponent<Rigidbody>()->SetVelocity({15 * std::cos(a), 0, 15 * std::sin(a)});
+            }
+        }
+        (void)world.Raycast({0, 1, 0}, {std::cos(static_cast<float>(frame)), 0, std::sin(static_cast<float>(frame))}, 20);
+        runtime.Frame(Time::DefaultFixedDeltaTime);
+        ++frame;
+    }
+};
+
+TEST(BroadphaseTest, SkippingUnchangedBoxesLeavesBulletsStateAsItsOwnRefreshDoes) {
+    Yard fast(true), plain(false);
+    for (int i = 0; i < 400; ++i) {
+        fast.Frame();
+        plain.Frame();
+        const std::string a = Digest(fast.world, fast.runtime), b = Digest(plain.world, plain.runtime);
+        ASSERT_EQ(a, b) << "after frame " << i;
+    }
+    // Both ways were taken: boxes were skipped by one world and none by the other.
+    EXPECT_GT(fast.world.Impl().dynamics.SkippedRefreshes(), 1000u);
+    EXPECT_EQ(plain.world.Impl().dynamics.SkippedRefreshes(), 0u);
+}
+
+}  // namespace
