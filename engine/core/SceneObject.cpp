@@ -146,6 +146,8 @@ void SceneObject::MarkTransformDirty(bool positionMoves) {
     // watching descendant below a dirty child was counted when that child became dirty, and has
     // not been read since.
     if (positionMoves && watchMoves && runtime) runtime->NoteWatchedMove();
+    // The same holds for the version (see TransformVersion).
+    ++transformVersion;
     // A clean object has clean ancestors (a refresh refreshes its parents first), so below a
     // dirty object everything is dirty already.
     if (worldDirty) return;

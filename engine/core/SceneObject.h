@@ -83,6 +83,10 @@ public:
     // turn, a new parent) in its runtime's WatchedMoves(); its own turns and scaling do not count.
     bool WatchesMoves() const { return watchMoves; }
     void SetWatchMoves(bool value) { watchMoves = value; }
+    // Changes with every change that may alter this object's world position, rotation or scale
+    // (its own or an ancestor's move, turn or scaling, a new parent): what was read of the world
+    // transform after the version was taken is still right while it stays the same.
+    uint32_t TransformVersion() const { return transformVersion; }
 
     Vector3 TransformPoint(Vector3 local) const;
     Vector3 InverseTransformPoint(Vector3 world) const;
@@ -159,6 +163,7 @@ private:
     mutable Vector3 worldScale = Vector3::One();
     mutable bool worldDirty = true;
     bool watchMoves = false;
+    uint32_t transformVersion = 0;
 };
 
 // ---- Templates ----

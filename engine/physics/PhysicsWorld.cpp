@@ -447,6 +447,7 @@ void WorldImpl::Rebuild(Body& body) {
     body.position = host.Position();
     body.rotation = host.Rotation();
     body.scale = host.LossyScale();
+    body.transformVersion = host.TransformVersion();
 
     const ColliderShape shape = ScaledShape(collider.LocalShape(), body.scale);
     const bool newShape = !body.btShape || !SameDimensions(shape, body.shape);
@@ -543,6 +544,10 @@ void WorldImpl::Sync() {
             Rebuild(b);
             continue;
         }
+        // Objects that did not move cost one look.
+        const uint32_t version = host.TransformVersion();
+        if (version == b.transformVersion) continue;
+        b.transformVersion = version;
         const Vector3 p = host.Position();
         const Quaternion q = host.Rotation();
         const Vector3 s = host.LossyScale();
@@ -596,6 +601,7 @@ void WorldImpl::WriteBack() {
         // What the object reports back is what the next sync compares with.
         b.position = host.Position();
         b.rotation = host.Rotation();
+        b.transformVersion = host.TransformVersion();
     }
 }
 

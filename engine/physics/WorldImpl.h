@@ -55,6 +55,7 @@ struct Body {
     Vector3 position;
     Quaternion rotation;
     Vector3 scale = Vector3::One();
+    uint32_t transformVersion = 0;  // the object's TransformVersion when the pose above was read
     ColliderShape shape;  // world-scaled
     Vector3 centerOffset;  // the shape's centre, scaled, in the object's rotated frame
     float bounciness = 0, friction = 0.6f;

@@ -282,6 +282,51 @@ TEST_F(LifecycleTest, AWatchingObjectCountsEveryChangeOfItsWorldPositionAndOnlyT
     EXPECT_EQ(t.runtime.WatchedMoves(), before) << "no longer watching";
 }
 
+// Caches of an object's world transform (the physics world's copy of each collider's pose) trust
+// its transform version: any change of the world pose since a read must change it, whatever was
+// read in between; reads and changes elsewhere must not.
+TEST_F(LifecycleTest, TransformVersionChangesWithEveryChangeOfTheWorldPose) {
+    SceneObject& grand = t.runtime.CreateObject("grand");
+    SceneObject& parent = t.runtime.CreateObject("parent", &grand);
+    SceneObject& child = t.runtime.CreateObject("child", &parent);
+    SceneObject& other = t.runtime.CreateObject("other");
+    struct Case {
+        const char* name;
+        void (*change)(SceneObject& grand, SceneObject& parent, SceneObject& child, SceneObject& other);
+        bool changes;
+    };
+    const Case cases[] = {
+        {"own move", [](auto&, auto&, SceneObject& c, auto&) { c.SetPosition({1, 0, 0}); }, true},
+        {"own turn", [](auto&, auto&, SceneObject& c, auto&) { c.SetRotation(Quaternion::Euler(0, 30, 0)); }, true},
+        {"own scaling", [](auto&, auto&, SceneObject& c, auto&) { c.SetLocalScale({2, 2, 2}); }, true},
+        {"the grandparent's turn", [](SceneObject& g, auto&, auto&, auto&) { g.SetRotation(Quaternion::Euler(0, 90, 0)); }, true},
+        {"the parent's scaling", [](auto&, SceneObject& p, auto&, auto&) { p.SetLocalScale({3, 3, 3}); }, true},
+        {"two moves of the parent, the parent read between", [](auto&, SceneObject& p, auto&, auto&) {
+             p.SetPosition({0, 0, 4});
+             (void)p.Position();
+             p.SetPosition({0, 0, 5});
+         }, true},
+        {"the grandparent's move after the parent's unread one", [](SceneObject& g, SceneObject& p, auto&, auto&) {
+             p.SetPosition({0, 1, 5});
+             g.SetPosition({2, 0, 0});
+         }, true},
+        {"a new parent", [](auto&, auto&, SceneObject& c, SceneObject& o) { c.SetParent(&o, false); }, true},
+        {"a move of a former parent", [](auto&, SceneObject& p, auto&, auto&) { p.SetPosition({9, 9, 9}); }, false},
+        {"reads only", [](SceneObject& g, SceneObject& p, SceneObject& c, auto&) {
+             (void)g.Position();
+             (void)p.Rotation();
+             (void)c.LossyScale();
+         }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        (void)child.Position();
+        const uint32_t before = child.TransformVersion();
+        c.change(grand, parent, child, other);
+        EXPECT_EQ(child.TransformVersion() != before, c.changes);
+    }
+}
+
 }  // namespace
 
 namespace {

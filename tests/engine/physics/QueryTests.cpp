@@ -82,6 +82,35 @@ TEST_F(QueryTest, RaySeesCollidersWhereTheyAreThisFrameAndNotOnceDisabled) {
     EXPECT_NEAR(hit->distance, 1.5f, 1e-3f);
 }
 
+TEST_F(QueryTest, RaysFollowCollidersMovedTurnedOrScaledThroughTheirParents) {
+    SceneObject& base = Object("base", {0, 0, 20});
+    SceneObject& arm = runtime.CreateObject("arm", &base);
+    SceneObject& post = runtime.CreateObject("post", &arm);
+    post.AddComponent<BoxCollider>()->SetSize({1, 1, 1});
+    auto distance = [&] {
+        const auto hit = world.Raycast({0, 0, 0}, {0, 0, 1}, 100, PhysicsWorld::AllLayers, QueryTriggerInteraction::Ignore);
+        EXPECT_TRUE(hit.has_value());
+        return hit ? hit->distance : -1.0f;
+    };
+    EXPECT_NEAR(distance(), 19.5f, 1e-3f);
+    // The grandparent moves twice and the parent once, the collider unread in between.
+    base.SetPosition({0, 0, 15});
+    arm.SetLocalPosition({0, 0, -2});
+    base.SetPosition({0, 0, 12});
+    runtime.Frame(0);
+    EXPECT_NEAR(distance(), 9.5f, 1e-3f);
+    // A turn of the base swings the post off the ray; a scaling of the arm brings it back, larger.
+    arm.SetLocalPosition({0, 0, 0});
+    base.SetRotation(Quaternion::Euler(0, 90, 0));
+    post.SetLocalPosition({0, 0, 3});
+    runtime.Frame(0);
+    EXPECT_FALSE(world.Raycast({0, 0, 0}, {0, 0, 1}, 100).has_value());
+    post.SetLocalPosition({0, 0, 0});
+    arm.SetLocalScale({4, 4, 4});
+    runtime.Frame(0);
+    EXPECT_NEAR(distance(), 10.0f, 1e-3f);
+}
+
 TEST_F(QueryTest, RaysMeetSpheresCapsulesAndRotatedBoxes) {
     SceneObject& pillar = Object("pillar", {0, 0, 10});
     auto* capsule = pillar.AddComponent<CapsuleCollider>();
