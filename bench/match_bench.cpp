@@ -16,6 +16,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Bots/AutoplayController.h"
@@ -318,10 +319,18 @@ void PrintStartup() {
 
 }  // namespace
 
+#ifndef THICKET_BUILD_TYPE
+#define THICKET_BUILD_TYPE ""
+#endif
+
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    std::printf("\nsimulated time / wall-clock time, and / this thread's processor time (one core, seed %llu):\n",
+    // The figures are those of the build that runs: the release preset's are the ones to quote.
+    const std::string_view buildType = THICKET_BUILD_TYPE;
+    std::printf("\nbuild type: %s%s\n", buildType.empty() ? "not set" : THICKET_BUILD_TYPE,
+                buildType == "Release" ? "" : " (the figures to quote are build/release/bin/match_bench's)");
+    std::printf("simulated time / wall-clock time, and / this thread's processor time (one core, seed %llu):\n",
                 static_cast<unsigned long long>(Seed));
     if (canyon)
         std::printf("  canyon, %3d characters: wall %7.1f, processor %7.1f (target at least 1000); %.2f us per living character-frame\n",

@@ -2,6 +2,7 @@
 // dynamic_cast over the components in their order gives, across base classes, interfaces on
 // either side of the component base, virtual and ambiguous bases, inactive objects, destroyed
 // components and clones.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <random>
@@ -207,13 +208,13 @@ TEST(LookupTest, RandomEditsKeepEveryLookupEqualToCastingInOrder) {
         order.emplace_back(c);
     };
     for (int step = 0; step < 400; ++step) {
-        SCOPED_TRACE("step " + std::to_string(step));
+        SCOPED_TRACE(fmt::format("step {}", step));
         switch (pick(10)) {
             case 0:
             case 1:
             case 2: {  // a new object, at the root or under another
                 SceneObject* parent = pick(2) ? liveObject() : nullptr;
-                SceneObject& o = t.runtime.CreateObject("o" + std::to_string(step), parent);
+                SceneObject& o = t.runtime.CreateObject(fmt::format("o{}", step), parent);
                 objects.emplace_back(&o);
                 for (size_t n = pick(3); n-- > 0;) add(o);
                 break;
