@@ -17,6 +17,8 @@ void NavMeshAgent::Awake() { path.corners.reserve(32); }
 void NavMeshAgent::VisitFields(FieldVisitor& v) { v("StoppingDistance", stoppingDistance); }
 
 bool NavMeshAgent::SetDestination(Vector3 target) {
+    if (hasDestination && path.IsValid() && Vector3::Distance(target, destination) < KeepGoalDistance)
+        if (const NavigationSystem* system = SystemOf(*this); system && system->MeshVersion() == plannedVersion) return true;
     destination = target;
     hasDestination = true;
     Plan();

@@ -17,9 +17,14 @@ class NavMeshAgent : public Component {
 public:
     static constexpr float ReplanDistance = 0.3f;
     static constexpr float CornerReach = 0.5f;
+    // World units: a destination named within this distance of the one the path was planned
+    // for keeps that path and that destination (a chased character moves a little every frame;
+    // the way there hardly changes). A walker that moves, or a rebuilt mesh, still plans again.
+    static constexpr float KeepGoalDistance = 1.0f;
 
     Vector3 Destination() const { return destination; }
-    // Plans a path from the object's position; true when there is one.
+    // Plans a path from the object's position; true when there is one. Within KeepGoalDistance
+    // of the destination of a path it has (on the mesh as it is), it keeps that path instead.
     bool SetDestination(Vector3 target);
     // How close to the destination its walker means to stop; the agent only keeps it.
     float StoppingDistance() const { return stoppingDistance; }

@@ -357,6 +357,49 @@ TEST_F(AgentTest, SmallStepsKeepThePlanUntilTheNextCornerIsNear) {
     EXPECT_LT(Vector3::Distance(bot->Position(), Vector3{6, 0, 0}), 0.2f) << "the walker follows the kept plan home";
 }
 
+// A chased goal creeps every frame: named within a metre of the destination planned for, the
+// path and its destination are kept; further off, or once the mesh changed, it is planned anew.
+// The walker moving still replans toward the kept destination.
+TEST_F(AgentTest, AGoalThatCreptLessThanAMetreKeepsItsPathUntilItMovesFurtherOrTheMeshChanges) {
+    struct Case {
+        Vector3 goal;
+        Vector3 planned;  // the destination the path leads to afterwards
+    };
+    const Case cases[] = {
+        {{6, 0, 0}, {6, 0, 0}},
+        {{6.6f, 0, 0}, {6, 0, 0}},     // 0.6 from the planned destination
+        {{6.6f, 0, 0.7f}, {6, 0, 0}},  // 0.92
+        {{5.1f, 0, 0.3f}, {6, 0, 0}},  // 0.95, the other way
+        {{7, 0, 0}, {7, 0, 0}},        // a metre: planned anew
+        {{7.5f, 0, 0.5f}, {7, 0, 0}},  // measured from the new destination
+        {{8, 0, -4}, {8, 0, -4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.goal.x << ", " << c.goal.z);
+        EXPECT_TRUE(agent->SetDestination(c.goal));
+        EXPECT_EQ(agent->Destination(), c.planned);
+        ASSERT_TRUE(agent->HasPath());
+        EXPECT_LT(Vector3::Distance(agent->Corners().back(), c.planned), 0.2f);
+    }
+    bot->SetPosition({-6, 0, 1});
+    ASSERT_TRUE(agent->HasPath());
+    EXPECT_EQ(agent->Corners().front(), bot->Position());
+    EXPECT_EQ(agent->Destination(), (Vector3{8, 0, -4}));
+    EXPECT_LT(Vector3::Distance(agent->Corners().back(), {8, 0, -4}), 0.2f);
+
+    // The gaps at both ends of the wall closed: the kept destination is planned on the new mesh
+    // (no way there now), and a goal beside it is planned, not kept.
+    Box("capN", {0, 1, 10}, {1, 2, 10});
+    Box("capS", {0, 1, -10}, {1, 2, 10});
+    ASSERT_TRUE(nav.Rebuild());
+    EXPECT_FALSE(agent->SetDestination({8.2f, 0, -4}));
+    EXPECT_EQ(agent->Destination(), (Vector3{8.2f, 0, -4}));
+    EXPECT_FALSE(agent->HasPath());
+    // A destination without a path is never kept: one a step from it is planned.
+    EXPECT_FALSE(agent->SetDestination({8.9f, 0, -4}));
+    EXPECT_EQ(agent->Destination(), (Vector3{8.9f, 0, -4}));
+}
+
 TEST_F(AgentTest, UnreachableDestinationLeavesNoPathAndResetForgetsIt) {
     agent->SetStoppingDistance(0.5f);
     EXPECT_FALSE(agent->SetDestination({60, 0, 0}));

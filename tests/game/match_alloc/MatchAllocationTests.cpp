@@ -91,8 +91,8 @@ int PlayCounted(bool draw, int warmUp, int counted,
 }
 
 TEST(MatchAllocationTest, AWarmAutoplayedDeathmatchAllocatesOnlyWhenSomethingHappens) {
-    // A seed whose second minute has characters hiding in the grass.
-    EXPECT_GT(PlayCounted(false, 60 * 60, 60 * 60, Development::Room::RoomMode::Deathmatch, 7), 60)
+    // A seed whose second minute has characters hiding in the grass (about 400 frames of it).
+    EXPECT_GT(PlayCounted(false, 60 * 60, 60 * 60, Development::Room::RoomMode::Deathmatch, 8), 60)
         << "with characters hiding in the grass";
 }
 
