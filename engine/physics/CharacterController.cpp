@@ -317,6 +317,70 @@ struct LeafVisitor : btDbvt::ICollide {
 
 }  // namespace
 
+// Offers `fn(body)` every body the broadphase would find in `volume` (those whose node's box
+// meets it), until `fn` returns false: the static colliders from the footprint grid, the
+// moving bodies from Bullet's tree of moving boxes (small: what moved lately), and those
+// moving bodies that Bullet has put among its resting boxes, listed after each of its passes.
+template <class Fn>
+void WorldImpl::GatherNear(const Body& self, const btDbvtVolume& volume, Fn&& fn) {
+    auto nodeMeets = [&](const Body& b) {
+        const auto* proxy = static_cast<const btDbvtProxy*>(b.object->getBroadphaseHandle());
+        return proxy && proxy->leaf && Intersect(proxy->leaf->volume, volume);
+    };
+    bool going = true;
+    RefreshStaticFootprints();
+    const btVector3 lo = volume.Mins(), hi = volume.Maxs();
+    staticFootprints.Visit(lo.x(), lo.z(), hi.x(), hi.z(), [&](Body& b) {
+        if (going && b.inWorld && b.kind == BodyKind::Static && &b != &self && nodeMeets(b)) going = fn(b);
+    });
+    if (!going) return;
+    auto moving = [&](Body& b) {
+        if (going && b.kind != BodyKind::Static) going = fn(b);
+    };
+    LeafVisitor<decltype(moving)> visitor(moving);
+    const btDbvt& recent = broadphase.m_sets[0];
+    if (recent.m_root) recent.collideTVNoStackAlloc(recent.m_root, volume, flatStack, visitor);
+    if (!going) return;
+    if (movingVersion != bodiesVersion) {
+        movingBodies.clear();
+        for (const auto& b : bodies)
+            if (b->kind != BodyKind::Static) movingBodies.push_back(b.get());
+        movingVersion = bodiesVersion;
+        restingPid = -1;
+    }
+    if (restingPid != broadphase.m_pid) {
+        // Bodies go among the resting boxes only in the broadphase's pass of a step.
+        restingMoving.clear();
+        for (Body* b : movingBodies) {
+            const auto* proxy = static_cast<const btDbvtProxy*>(b->object->getBroadphaseHandle());
+            if (proxy && proxy->stage == btDbvtBroadphase::STAGECOUNT) restingMoving.push_back(b);
+        }
+        restingPid = broadphase.m_pid;
+    }
+    for (Body* b : restingMoving) {
+        if (!going) return;
+        const auto* proxy = static_cast<const btDbvtProxy*>(b->object->getBroadphaseHandle());
+        // One moved since is found among the moving boxes above.
+        if (proxy && proxy->stage == btDbvtBroadphase::STAGECOUNT && nodeMeets(*b)) going = fn(*b);
+    }
+}
+
+// The static colliders a mover can stop at (not triggers), by the boxes of their broadphase
+// nodes: a node's box never grows while its collider stays where it is.
+void WorldImpl::RefreshStaticFootprints() {
+    if (footprintsVersion == staticsVersion) return;
+    staticFootprints.Begin();
+    for (const auto& b : bodies) {
+        if (b->kind != BodyKind::Static || b->trigger) continue;
+        const auto* proxy = static_cast<const btDbvtProxy*>(b->object->getBroadphaseHandle());
+        if (!proxy || !proxy->leaf) continue;
+        const btVector3 lo = proxy->leaf->volume.Mins(), hi = proxy->leaf->volume.Maxs();
+        staticFootprints.Add(b.get(), lo.x(), lo.z(), hi.x(), hi.z());
+    }
+    staticFootprints.Finish();
+    footprintsVersion = staticsVersion;
+}
+
 bool WorldImpl::Sweep(Body& self, const btConvexShape& shape, const btVector3& from, const btVector3& to,
                       SweepHit& hit) {
     if ((to - from).length2() < 1e-12f) return false;
@@ -448,10 +512,10 @@ bool WorldImpl::MoveOnFlatGround(CharacterController& mover, Body& self, btVecto
         }
         plain = false;
     };
-    LeafVisitor<decltype(sort)> visitor(sort);
-    const btDbvtVolume volume = btDbvtVolume::FromMM(lo, hi);
-    for (const btDbvt& set : broadphase.m_sets)
-        if (set.m_root) set.collideTVNoStackAlloc(set.m_root, volume, flatStack, visitor);
+    GatherNear(self, btDbvtVolume::FromMM(lo, hi), [&](Body& other) {
+        sort(other);
+        return plain;
+    });
     if (!plain) return false;
 
     // An overlap is the sweeps' to push out of.

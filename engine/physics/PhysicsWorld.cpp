@@ -241,6 +241,7 @@ void MoveBetween(std::vector<std::unique_ptr<Body>>& from, std::vector<std::uniq
 // between the sets frees and makes tree nodes. That refresh is the price of a parked moving
 // body, some 40 ns a step; a parked static collider sleeps and costs nothing.
 void WorldImpl::Park(Body& body) {
+    BodyChanged(body, body.kind == BodyKind::Static && !body.trigger);
     btRigidBody& o = *body.object;
     if (Rigidbody* rb = body.rigidbody) {
         if (body.kind == BodyKind::Dynamic) {
@@ -402,6 +403,7 @@ void WorldImpl::ApplyRigidbodySettings(Body& body) {
 void WorldImpl::Rebuild(Body& body) {
     Collider& collider = *body.collider;
     SceneObject& host = collider.Host();
+    const bool wasSolidStatic = body.inWorld && body.kind == BodyKind::Static && !body.trigger;
 
     // Keep a flying body's motion across the rebuild.
     const bool wasDynamic = body.inWorld && body.kind == BodyKind::Dynamic;
@@ -509,6 +511,7 @@ void WorldImpl::Rebuild(Body& body) {
         FindPairs(body);
     }
     body.dirty = false;
+    BodyChanged(body, wasSolidStatic);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -565,6 +568,7 @@ void WorldImpl::Sync() {
             }
             if (b.kind == BodyKind::Dynamic) b.object->activate(true);
             dynamics.updateSingleAabb(b.object.get());
+            if (b.kind == BodyKind::Static) BodyChanged(b, !b.trigger);
         }
     }
     lastSyncFrame = runtime.GetTime().FrameCount();

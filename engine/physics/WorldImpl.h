@@ -16,6 +16,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/ColliderShape.h"
 #include "engine/physics/CollisionFlags.h"
+#include "engine/physics/FootprintGrid.h"
 #include "engine/physics/PhysicsMaterialCombine.h"
 #include "engine/physics/QueryTriggerInteraction.h"
 #include "engine/physics/RaycastHit.h"
@@ -223,6 +224,14 @@ public:
 
     btTransform BodyTransform(const Body& body, Vector3 position, Quaternion rotation) const;
 
+    // Told when a body joined or was rebuilt, left, or moved while static; `wasSolidStatic`:
+    // it was a static non-trigger collider before. The mover's grid of static footprints is
+    // built again at the next move when a static collider it stops at changed.
+    void BodyChanged(const Body& body, bool wasSolidStatic) {
+        if (wasSolidStatic || (body.kind == BodyKind::Static && !body.trigger)) ++staticsVersion;
+        ++bodiesVersion;
+    }
+
     btDefaultCollisionConfiguration configuration;
     btCollisionDispatcher dispatcher;
     btDbvtBroadphase broadphase;
@@ -278,6 +287,19 @@ public:
     // Kept between moves so a move allocates nothing.
     std::vector<FlatShape> flatWalls, flatFloors;
     btAlignedObjectArray<const btDbvtNode*> flatStack;
+
+    // What a level move can meet, found without walking the broadphase's tree of resting
+    // boxes: the static colliders' footprints in a grid, and the moving bodies that Bullet
+    // keeps among its resting boxes (see GatherNear).
+    template <class Fn>
+    void GatherNear(const Body& self, const btDbvtVolume& volume, Fn&& fn);
+    void RefreshStaticFootprints();
+    FootprintGrid staticFootprints;
+    uint64_t staticsVersion = 1, footprintsVersion = 0;
+    uint64_t bodiesVersion = 1, movingVersion = 0;
+    int restingPid = -1;
+    std::vector<Body*> movingBodies;   // in the world and not static
+    std::vector<Body*> restingMoving;  // of those, the ones whose box is among Bullet's resting ones
 };
 
 }  // namespace PhysicsDetail

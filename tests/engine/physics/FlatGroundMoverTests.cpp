@@ -3,12 +3,14 @@
 // played twice, in two fresh worlds, once with the shortcut and once without, and the two are
 // compared frame by frame.
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "PhysicsFixture.h"
 #include "engine/physics/ControllerColliderHit.h"
 #include "engine/physics/IControllerColliderHitHandler.h"
+#include "engine/physics/WorldImpl.h"
 
 using namespace Engine;
 using namespace PhysicsTesting;
@@ -29,6 +31,7 @@ struct Scene {
 
     SceneObject& Object(const std::string& name, Vector3 position, Vector3 euler = {}) {
         SceneObject& o = runtime.CreateObject(name);
+        named[name] = &o;
         o.SetPosition(position);
         o.SetRotation(Quaternion::Euler(euler.x, euler.y, euler.z));
         return o;
@@ -45,6 +48,8 @@ struct Scene {
         post->SetHeight(height);
         post->SetCenter({0, height / 2, 0});
     }
+    SceneObject& Named(const std::string& name) { return *named.at(name); }
+    std::map<std::string, SceneObject*> named;
     CharacterController& Mover(const std::string& name, Vector3 position) {
         auto* mover = Object(name, position).AddComponent<CharacterController>();
         mover->SetCenter({0, 0.9f, 0});
@@ -67,6 +72,7 @@ struct MoveCase {
     bool snap;       // put back on the ground plane after each move, as the game's characters are
     Path expected;   // which way the moves are made
     std::vector<std::string> touched;  // met at least once
+    void (*during)(Scene&, int frame) = nullptr;  // changes the world before the move of `frame`
 };
 
 void PrintTo(const MoveCase& c, std::ostream* out) { *out << c.what; }
@@ -99,6 +105,7 @@ Played Play(const MoveCase& c, bool shortcut) {
     Played played;
     for (int i = 0; i < c.frames; ++i) {
         log->hits.clear();
+        if (c.during) c.during(s, i);
         Frame f;
         f.flags = hero.Move(c.perFrame);
         if (c.snap) {
@@ -240,7 +247,35 @@ INSTANTIATE_TEST_SUITE_P(
                  {0.1f, 0, 0}, 20, true, Path::Sweeps, {"ground"}},
         MoveCase{"off the edge of a platform",
                  [](Scene& s) { s.Box("platform", {-4, -0.5f, 0}, {10, 1, 10}); },
-                 {0.1f, 0, 0}, 40, true, Path::Both, {"platform"}}));
+                 {0.1f, 0, 0}, 40, true, Path::Both, {"platform"}},
+        // The static colliders the shortcut knows of follow the world between moves.
+        MoveCase{"into a door that closes in its way",
+                 [](Scene& s) {
+                     Ground(s);
+                     s.Box("door", {2.5f, 1.5f, 6}, {1, 3, 4});
+                 },
+                 {0.1f, 0, 0.01f}, 40, true, Path::Shortcut, {"door"},
+                 [](Scene& s, int frame) {
+                     if (frame == 5) s.Named("door").SetPosition({2.5f, 1.5f, 0});
+                 }},
+        MoveCase{"into a wall put up in its way",
+                 Ground,
+                 {0.1f, 0, 0}, 40, true, Path::Shortcut, {"wall"},
+                 [](Scene& s, int frame) {
+                     if (frame == 8) s.Box("wall", {2.5f, 1.5f, 0}, {1, 3, 4}, {0, 20, 0});
+                 }},
+        MoveCase{"through a wall switched off, into a gate switched on",
+                 [](Scene& s) {
+                     Ground(s);
+                     s.Box("wall", {1.5f, 1.5f, 0}, {1, 3, 4});
+                     s.Box("gate", {5, 1.5f, 0}, {1, 3, 4});
+                     s.Named("gate").GetComponent<BoxCollider>()->SetEnabled(false);
+                 },
+                 {0.1f, 0, 0}, 60, true, Path::Shortcut, {"wall", "gate"},
+                 [](Scene& s, int frame) {
+                     if (frame == 12) s.Named("wall").GetComponent<BoxCollider>()->SetEnabled(false);
+                     if (frame == 30) s.Named("gate").GetComponent<BoxCollider>()->SetEnabled(true);
+                 }}));
 
 // Something that appears around the character is pushed out of by the sweeps, never walked
 // through by the shortcut.
@@ -254,6 +289,41 @@ TEST(FlatGroundMover, LeavesAnOverlapToTheSweeps) {
     hero.Move({0, 0, 0.01f});
     EXPECT_EQ(s.world.FlatGroundMoves(), before);
     EXPECT_LT(hero.Host().Position().x, 0.6f - 0.5f - 0.45f + 0.01f);
+}
+
+// A moving body whose box Bullet no longer refreshes goes among its resting boxes after two
+// steps; the shortcut still meets it there, as the sweeps do.
+TEST(FlatGroundMover, MeetsAMovingBodyAmongBulletsRestingBoxes) {
+    for (const bool shortcut : {true, false}) {
+        SCOPED_TRACE(shortcut ? "shortcut" : "sweeps");
+        Scene s;
+        s.world.SetFlatGroundMover(shortcut);
+        Ground(s);
+        SceneObject& crate = s.Object("crate", {2, 1, 0});
+        crate.AddComponent<BoxCollider>()->SetSize({1, 2, 1});
+        crate.AddComponent<Rigidbody>()->SetIsKinematic(true);
+        CharacterController& hero = s.Mover("hero", {0, 0, 0});
+        s.runtime.Frame(Time::DefaultFixedDeltaTime);
+        btCollisionObject* object = nullptr;
+        const btCollisionObjectArray& objects = s.world.Impl().dynamics.getCollisionObjectArray();
+        for (int i = 0; i < objects.size(); ++i)
+            if (const PhysicsDetail::Body* b = PhysicsDetail::BodyOf(objects[i]); b && &b->collider->Host() == &crate)
+                object = objects[i];
+        ASSERT_NE(object, nullptr);
+        object->forceActivationState(ISLAND_SLEEPING);
+        for (int i = 0; i < 3; ++i) s.runtime.Frame(Time::DefaultFixedDeltaTime);
+        ASSERT_EQ(static_cast<const btDbvtProxy*>(object->getBroadphaseHandle())->stage, btDbvtBroadphase::STAGECOUNT);
+        const uint64_t before = s.world.FlatGroundMoves();
+        for (int i = 0; i < 30; ++i) {
+            hero.Move({0.1f, 0, 0});
+            Vector3 p = hero.Host().Position();
+            p.y = 0;
+            hero.Host().SetPosition(p);
+            s.runtime.Frame(Time::DefaultFixedDeltaTime);
+        }
+        EXPECT_EQ(s.world.FlatGroundMoves() - before, shortcut ? 30u : 0u);
+        EXPECT_NEAR(hero.Host().Position().x, 2 - 0.5f - 0.45f - hero.SkinWidth(), 2e-3f);
+    }
 }
 
 }  // namespace
