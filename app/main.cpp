@@ -16,6 +16,7 @@
 #include "engine/render/AnimationLibrary.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Presentation.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/window/Window.h"
 #include "engine/window/WindowError.h"
@@ -87,6 +88,8 @@ int RunHeadless(const App::AppOptions& options) {
     if (!InstallOrReport(runtime, options)) return 1;
     // A long simulation needs the widgets' state, not their drawing.
     runtime.GetSystem<Engine::UiSystem>()->DrawHeadless = false;
+    // Nor the animators' bone poses and the grass's fades: nobody watches.
+    runtime.AddSystem<Engine::Presentation>().Asleep = true;
     // State-only audio: sources keep their whole state without a device.
     runtime.AddSystem<Engine::AudioSystem>();
     if (options.mode || !options.sceneGiven) return RunHeadlessMatch(runtime, options);

@@ -32,6 +32,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/AnimationLibrary.h"
 #include "engine/services/PlatformServices.h"
+#include "engine/render/Presentation.h"
 #include "engine/ui/UiSystem.h"
 
 namespace {
@@ -73,6 +74,7 @@ struct Game {
         services.RemoteSettingsSource = std::string();  // the repositories' defaults
         Development::Managers::InstallGameSystems(runtime, std::move(services));
         runtime.GetSystem<Engine::UiSystem>()->DrawHeadless = false;
+        runtime.AddSystem<Engine::Presentation>().Asleep = true;  // as thicket --headless
     }
     static Engine::RuntimeOptions Options() {
         Engine::RuntimeOptions options;

@@ -7,6 +7,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneObject.h"
 #include "engine/math/Mathf.h"
+#include "engine/render/Presentation.h"
 
 namespace Engine {
 
@@ -101,6 +102,8 @@ void Animator::Bind() {
     libraryGeneration = library->Generation();
     set = OverrideSet.empty() ? nullptr : library->FindSet(OverrideSet);
     bones.clear();
+    poseDue.clear();
+    posesDue = 0;
     actionTimes.clear();
     state = previousState = -1;
     fade = 1.0f;
@@ -118,10 +121,14 @@ void Animator::Bind() {
         else
             bones.push_back({nullptr, {}, {}});
     }
+    poseDue.assign(bones.size(), 0);
     actionTimes.assign(set->controller->actions.size(), -1.0f);
 }
 
 void Animator::RestoreRest() {
+    // At rest is what a drawn frame shows from now until the next pose.
+    std::fill(poseDue.begin(), poseDue.end(), uint8_t{0});
+    posesDue = 0;
     for (const auto& bone : bones) {
         if (SceneObject* object = bone.object.Get()) {
             object->SetLocalPosition(bone.restPosition);
@@ -192,21 +199,57 @@ void Animator::LateUpdate() {
         }
     }
 
-    for (size_t b = 0; b < bones.size(); ++b) {
-        SceneObject* object = bones[b].object.Get();
-        if (!object) continue;
-        Vector3 position, rotation;
-        if (state >= 0) AddMotion(set->statePoses[static_cast<size_t>(state)][b], time, fade, position, rotation);
-        if (previousState >= 0 && fade < 1.0f)
-            AddMotion(set->statePoses[static_cast<size_t>(previousState)][b], time, 1.0f - fade, position, rotation);
-        for (size_t a = 0; a < controller.actions.size(); ++a) {
-            if (actionTimes[a] < 0.0f) continue;
-            const float u = actionTimes[a] / controller.actions[a].duration;
-            AddMotion(set->actionPoses[a][b], actionTimes[a], ActionEnvelope(u), position, rotation);
-        }
-        object->SetLocalPosition(bones[b].restPosition + position);
-        object->SetLocalRotation(bones[b].restRotation * Quaternion::Euler(rotation));
+    if (Presentation::IsAsleep(GetRuntime())) {
+        // The pose waits for a reader; what it will be is fixed by now (the state, the fade,
+        // the time and the actions change only here).
+        std::fill(poseDue.begin(), poseDue.end(), uint8_t{1});
+        posesDue = poseDue.size();
+        return;
     }
+    for (size_t b = 0; b < bones.size(); ++b) WriteBone(b);
+}
+
+void Animator::WriteBone(size_t b) {
+    if (poseDue[b]) {
+        poseDue[b] = 0;
+        --posesDue;
+    }
+    SceneObject* object = bones[b].object.Get();
+    if (!object) return;
+    const auto& controller = *set->controller;
+    Vector3 position, rotation;
+    if (state >= 0) AddMotion(set->statePoses[static_cast<size_t>(state)][b], time, fade, position, rotation);
+    if (previousState >= 0 && fade < 1.0f)
+        AddMotion(set->statePoses[static_cast<size_t>(previousState)][b], time, 1.0f - fade, position, rotation);
+    for (size_t a = 0; a < controller.actions.size(); ++a) {
+        if (actionTimes[a] < 0.0f) continue;
+        const float u = actionTimes[a] / controller.actions[a].duration;
+        AddMotion(set->actionPoses[a][b], actionTimes[a], ActionEnvelope(u), position, rotation);
+    }
+    object->SetLocalPosition(bones[b].restPosition + position);
+    object->SetLocalRotation(bones[b].restRotation * Quaternion::Euler(rotation));
+}
+
+void Animator::ApplyPose() {
+    if (posesDue == 0 || !set) return;
+    for (size_t b = 0; b < bones.size(); ++b)
+        if (poseDue[b]) WriteBone(b);
+}
+
+void Animator::ApplyPoseAbove(const SceneObject& part) {
+    if (posesDue == 0 || !set) return;
+    // From the part up to this animator's object: few levels, few bones.
+    for (const SceneObject* o = &part; o; o = o->Parent()) {
+        for (size_t b = 0; b < bones.size(); ++b)
+            if (poseDue[b] && bones[b].object.Raw() == o && bones[b].object.Get()) WriteBone(b);
+        if (o == &Host()) break;
+    }
+}
+
+Animator* Animator::Above(const SceneObject& object) {
+    for (const SceneObject* o = &object; o; o = o->Parent())
+        if (auto* animator = o->GetComponent<Animator>()) return animator;
+    return nullptr;
 }
 
 THICKET_COMPONENT(Animator)

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,11 @@ class SceneObject;
 //
 // Parameters need not be declared: setting one creates it. Reading an unknown one gives 0 or
 // false. A trigger stays set until an action of the controller consumes it or ResetTrigger.
+//
+// Where nobody watches the picture (Presentation asleep) the states, fades, actions and
+// triggers go on frame by frame exactly as drawn, but the bones are written only when asked:
+// whoever reads where a part under the bones is (a weapon's muzzle) calls ApplyPoseAbove first
+// and gets the very pose a drawn frame would have left there.
 class Animator : public Component {
 public:
     // After the game's after-frame handlers, so this frame's parameters are in.
@@ -56,6 +62,15 @@ public:
     bool IsPlayingAction(std::string_view actionName) const;
     bool HasSet() const { return set != nullptr; }
 
+    // Writes the bones that lie on the way from this animator's object down to `part` (part
+    // included) with the pose of the last frame, where that frame left them unwritten; the other
+    // bones wait. Does nothing when every frame writes its pose.
+    void ApplyPoseAbove(const SceneObject& part);
+    // Writes every bone left unwritten.
+    void ApplyPose();
+    // The animator on `object` or the nearest of its ancestors, or null.
+    static Animator* Above(const SceneObject& object);
+
     void VisitFields(FieldVisitor& v) override;
     void Awake() override;
     void OnDisable() override;
@@ -79,12 +94,16 @@ private:
     void Bind();
     void RestoreRest();
     int PickState() const;
+    void WriteBone(size_t b);
 
     std::vector<Parameter> parameters;
     const AnimationLibrary* library = nullptr;
     const AnimationLibrary::Set* set = nullptr;
     unsigned libraryGeneration = 0;
     std::vector<Bone> bones;
+    // Bones whose pose of the last frame is not written yet (only while the picture sleeps).
+    std::vector<uint8_t> poseDue;
+    size_t posesDue = 0;
     std::vector<float> actionTimes;  // seconds into each action, < 0 when not playing
     int state = -1;
     int previousState = -1;

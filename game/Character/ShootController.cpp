@@ -198,6 +198,7 @@ void ShootController::LateUpdate() {
     }
     LookingAtEnemy = true;
     const Engine::SceneObject* barrel = weapon->GetBarrel();
+    weapon->PoseAbove(barrel ? *barrel : weapon->Host());
     const Engine::Vector3 from = barrel ? barrel->Position() : weapon->Host().Position();
     const auto* projectileWeapon = dynamic_cast<const Weapons::ProjectileWeapon*>(weapon);
     const float force = projectileWeapon ? projectileWeapon->Force : 0.0f;

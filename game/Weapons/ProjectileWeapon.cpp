@@ -105,6 +105,8 @@ void ProjectileWeapon::SpawnProjectile(Engine::Vector3 position, Engine::Vector3
     }
     if (!p) return;
 
+    // A seated projectile leaves from where its slot is drawn.
+    if (!ProjectileSlots.empty()) PoseAbove(p->Host());
     p->Host().SetParent(nullptr, true);
     p->Host().SetRotation(Engine::Quaternion::LookRotation(direction));
     p->Velocity = Force;

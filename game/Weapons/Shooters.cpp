@@ -17,9 +17,12 @@ Engine::Vector3 ForwardOf(const Engine::Ref<Engine::SceneObject>& owner, const E
     return weapon ? weapon->Host().Forward() : Engine::Vector3::Forward();
 }
 
+// Where the weapon's barrel is as drawn: the arms and the recoil move it.
 Engine::Vector3 MuzzleOf(const Engine::Ref<Engine::SceneObject>& barrel, const Engine::Ref<ProjectileWeapon>& weapon) {
-    if (barrel) return barrel->Position();
-    return weapon ? weapon->Host().Position() : Engine::Vector3::Zero();
+    if (!weapon) return barrel ? barrel->Position() : Engine::Vector3::Zero();
+    const Engine::SceneObject& muzzle = barrel ? *barrel : weapon->Host();
+    weapon->PoseAbove(muzzle);
+    return muzzle.Position();
 }
 
 }  // namespace

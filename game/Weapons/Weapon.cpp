@@ -7,6 +7,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
+#include "engine/render/Animator.h"
 
 namespace Development::Weapons {
 
@@ -45,6 +46,15 @@ Character::Invisibility* Weapon::OwnerInvisibility() {
         ownerInvisibilityLooked = true;
     }
     return ownerInvisibility.Get();
+}
+
+void Weapon::PoseAbove(const Engine::SceneObject& part) const {
+    const Engine::SceneObject* parent = Host().Parent();
+    if (parent != animatorLookedUnder) {
+        animatorLookedUnder = parent;
+        animator = Engine::Ref<Engine::Animator>(parent ? Engine::Animator::Above(*parent) : nullptr);
+    }
+    if (Engine::Animator* a = animator.Get()) a->ApplyPoseAbove(part);
 }
 
 Engine::Collider* Weapon::OwnerCollider() {

@@ -18,6 +18,10 @@ namespace Development::Character {
 class Invisibility;
 }
 
+namespace Engine {
+class Animator;
+}
+
 namespace Development::Weapons {
 
 class Weapon;
@@ -84,6 +88,10 @@ public:
     virtual Engine::Routine Reload();
     void InitDefaultBulletsAmount();
     Engine::SceneObject* GetBarrel() const { return barrel.Get(); }
+    // Brings the animated bones above `part` (this weapon or a part of it, such as the barrel)
+    // to the pose a drawn frame would show, before a rule reads where the part is: where nobody
+    // watches the picture the bones are written only on demand.
+    void PoseAbove(const Engine::SceneObject& part) const;
 
     void VisitFields(Engine::FieldVisitor& v) override;
     void Awake() override;
@@ -106,6 +114,9 @@ private:
     Engine::Ref<Engine::Collider> ownerCollider;
     Engine::Ref<Character::Invisibility> ownerInvisibility;
     bool ownerInvisibilityLooked = false;
+    // The animator that moves this weapon, looked up again when the weapon changes parent.
+    mutable Engine::Ref<Engine::Animator> animator;
+    mutable const Engine::SceneObject* animatorLookedUnder = nullptr;
     std::vector<Engine::Ref<Engine::MeshRenderer>> renderers;
     Engine::Ref<Environment::Transparency> transparency;
     DamageType damageType = DamageType::Simple;

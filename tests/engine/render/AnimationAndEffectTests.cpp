@@ -4,6 +4,7 @@
 #include "engine/core/Exceptions.h"
 #include "engine/render/AnimationLibrary.h"
 #include "engine/render/Animator.h"
+#include "engine/render/Presentation.h"
 #include "engine/render/ClipPlayer.h"
 #include "engine/render/ParticleBurst.h"
 #include "support/TestSupport.h"
@@ -330,4 +331,78 @@ TEST(ParticleBurst, ScattersByItsOwnGeneratorNotTheGames) {
     EXPECT_EQ(plainDraw, drawWithEffects);  // effects leave the seeded game draws alone
     ASSERT_EQ(velocities.size(), 6u);
     EXPECT_NE(velocities[0], velocities[3]);  // two bursts do not scatter alike
+}
+
+namespace {
+
+// The fighter's bones in a runtime of its own, awake or with nobody watching.
+struct Rig {
+    Testing::TestRuntime t{RenderData};
+    SceneObject& root = t.runtime.CreateObject("Fighter");
+    SceneObject& body = t.runtime.CreateObject("Body", &root);
+    SceneObject& armR = t.runtime.CreateObject("ArmR", &body);
+    SceneObject& legL = t.runtime.CreateObject("LegL", &root);
+    SceneObject& weapon = t.runtime.CreateObject("Weapon", &armR);
+    SceneObject& muzzle = t.runtime.CreateObject("Muzzle", &weapon);
+    Animator* animator = nullptr;
+
+    explicit Rig(bool asleep) {
+        t.runtime.AddSystem<Presentation>().Asleep = asleep;
+        body.SetLocalPosition({0, 1, 0});
+        armR.SetLocalPosition({0.4f, 0.3f, 0});
+        weapon.SetLocalPosition({0, -0.5f, 0.2f});
+        muzzle.SetLocalPosition({0, 0, 0.6f});
+        animator = root.AddComponent<Animator>();
+        animator->SetOverrideSet("Light");
+    }
+};
+
+}  // namespace
+
+TEST(AnimatorAsleep, StatesAndActionsKeepTheirTimingAndAReaderGetsTheDrawnPose) {
+    Rig drawn(false), unwatched(true);
+    const Vector3 legRest = unwatched.legL.LocalPosition();
+    const Quaternion legRestTurn = unwatched.legL.LocalRotation();
+    // Run, shoot twice, die: every state change, cross-fade and action of the controller.
+    for (int frame = 0; frame < 90; ++frame) {
+        for (Rig* rig : {&drawn, &unwatched}) {
+            if (frame == 5) rig->animator->SetFloat("Move", 1.0f);
+            if (frame == 20 || frame == 31) rig->animator->SetTrigger("Shot");
+            if (frame == 60) rig->animator->SetBool("Dead", true);
+            rig->t.Frames(1);
+        }
+        ASSERT_EQ(unwatched.animator->CurrentState(), drawn.animator->CurrentState()) << frame;
+        ASSERT_EQ(unwatched.animator->IsPlayingAction("Shoot"), drawn.animator->IsPlayingAction("Shoot")) << frame;
+        ASSERT_EQ(unwatched.animator->GetBool("Shot"), drawn.animator->GetBool("Shot")) << frame;
+        if (frame % 7 != 3) continue;
+        // Asked for the muzzle, the bones on its way down are written, to the last bit.
+        unwatched.animator->ApplyPoseAbove(unwatched.muzzle);
+        EXPECT_EQ(unwatched.muzzle.Position(), drawn.muzzle.Position()) << frame;
+        EXPECT_EQ(unwatched.armR.LocalRotation(), drawn.armR.LocalRotation()) << frame;
+        EXPECT_EQ(unwatched.body.LocalPosition(), drawn.body.LocalPosition()) << frame;
+        // The leg is not on the way and keeps its rest pose.
+        EXPECT_EQ(unwatched.legL.LocalPosition(), legRest) << frame;
+        EXPECT_EQ(unwatched.legL.LocalRotation(), legRestTurn) << frame;
+    }
+    unwatched.animator->ApplyPose();
+    EXPECT_EQ(unwatched.legL.LocalRotation(), drawn.legL.LocalRotation());
+    EXPECT_EQ(unwatched.body.LocalPosition(), drawn.body.LocalPosition());
+
+    // Switched off, both stand at rest, and a reader then writes nothing more.
+    drawn.animator->SetEnabled(false);
+    unwatched.animator->SetEnabled(false);
+    unwatched.animator->ApplyPose();
+    EXPECT_EQ(unwatched.muzzle.Position(), drawn.muzzle.Position());
+    EXPECT_EQ(unwatched.body.LocalPosition(), Vector3(0, 1, 0));
+}
+
+TEST(AnimatorAsleep, UnreadBonesAreNotWritten) {
+    Rig unwatched(true);
+    unwatched.animator->SetFloat("Move", 1.0f);
+    unwatched.t.Frames(30);
+    EXPECT_EQ(unwatched.animator->CurrentState(), "Run");
+    EXPECT_EQ(unwatched.legL.LocalRotation(), Quaternion::Identity());
+    EXPECT_EQ(unwatched.body.LocalPosition(), Vector3(0, 1, 0));
+    EXPECT_EQ(Animator::Above(unwatched.muzzle), unwatched.animator);
+    EXPECT_EQ(Animator::Above(unwatched.t.runtime.CreateObject("Elsewhere")), nullptr);
 }

@@ -15,6 +15,7 @@
 #include "Room/RoomManager.h"
 #include "engine/core/Runtime.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Presentation.h"
 #include "engine/ui/UiSystem.h"
 #include "support/AllocationCounter.h"  // counts this program's allocations
 #include "support/TestSupport.h"
@@ -25,7 +26,8 @@ namespace {
 // above the characters and the killfeed included).
 // Returns the counted frames in which some character was hidden in grass.
 int PlayCounted(bool draw, int warmUp, int counted,
-                Development::Room::RoomMode mode = Development::Room::RoomMode::Deathmatch, uint64_t seed = 11) {
+                Development::Room::RoomMode mode = Development::Room::RoomMode::Deathmatch, uint64_t seed = 11,
+                bool unwatched = false) {
     Testing::TempDir folder;
     Engine::RuntimeOptions options;
     options.dataDir = THICKET_SOURCE_DATA_DIR;
@@ -37,6 +39,7 @@ int PlayCounted(bool draw, int warmUp, int counted,
     Development::Managers::InstallGameSystems(runtime, std::move(services));
     Engine::UiSystem& ui = *runtime.GetSystem<Engine::UiSystem>();
     ui.DrawHeadless = draw;
+    runtime.AddSystem<Engine::Presentation>().Asleep = unwatched;
     // The panels above the characters are drawn through the camera, as in a window; the camera
     // is looked up again only when it is gone (a new scene).
     Engine::Ref<Engine::Camera> camera;
@@ -100,6 +103,11 @@ TEST(MatchAllocationTest, AWarmAutoplayedDeathmatchAllocatesOnlyWhenSomethingHap
 // around the player: none of it allocates frame by frame.
 TEST(MatchAllocationTest, AWarmBattleRoyaleWithItsZoneAndGrassAllocatesOnlyWhenSomethingHappens) {
     PlayCounted(false, 60 * 20, 60 * 40, Development::Room::RoomMode::BattleRoyale);
+}
+
+// As thicket --headless plays it: the bones written only when a shot asks for the muzzle.
+TEST(MatchAllocationTest, AWarmMatchThatNobodyWatchesAllocatesOnlyWhenSomethingHappens) {
+    PlayCounted(false, 60 * 30, 60 * 30, Development::Room::RoomMode::Deathmatch, 7, true);
 }
 
 TEST(MatchAllocationTest, DrawingThePanelsAndTheKillfeedOfAWarmMatchAddsNoAllocations) { PlayCounted(true, 60 * 30, 60 * 30); }
