@@ -9,6 +9,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/ClipPlayer.h"
+#include "engine/render/Presentation.h"
 
 namespace Development::Environment {
 
@@ -22,11 +23,13 @@ const std::vector<Grass*> nobodysGrass;
 
 void Grass::Awake() {
     animation = Engine::Ref<Engine::ClipPlayer>(GetComponent<Engine::ClipPlayer>());
-    roomManager = Engine::Ref<Room::RoomManager>(GetRuntime().FindObjectOfType<Room::RoomManager>());
     transparency = Engine::Ref<Development::Environment::Transparency>(Host().AddComponent<Development::Environment::Transparency>());
     EventManager::OnCharacterDead.AddListener({this, &Grass::OnCharacterDead});
     field = Engine::Ref<GrassField>(GrassField::Of(*this));
-    if (GrassField* f = field.Get()) f->Register(*this);
+    GrassField* f = field.Get();
+    // The field looks for the room manager once for all its tufts (an arena has hundreds).
+    roomManager = Engine::Ref<Room::RoomManager>(f ? f->Rooms() : GetRuntime().FindObjectOfType<Room::RoomManager>());
+    if (f) f->Register(*this);
 }
 
 void Grass::OnDestroy() {
@@ -90,6 +93,8 @@ Character::Character* Grass::Player() {
 // See-through around the player: every tuft in reach while it is in the open; while it hides,
 // only those of the patch its first tuft belongs to.
 void Grass::Update() {
+    // Only the picture shows the fades; who stands in the grass is kept by the triggers.
+    if (Engine::Presentation::IsAsleep(GetRuntime())) return;
     Character::Character* p = Player();
     if (!p) return;
     const Character::Invisibility* hiding = p->Invisibility.Get();

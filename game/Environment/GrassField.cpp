@@ -5,6 +5,7 @@
 #include "Character/Character.h"
 #include "Environment/Grass.h"
 #include "Environment/GrassAreas.h"
+#include "Room/RoomManager.h"
 #include "engine/core/Runtime.h"
 
 namespace Development::Environment {
@@ -17,6 +18,11 @@ GrassField* GrassField::Of(Grass& grass) {
     Engine::Runtime& runtime = grass.GetRuntime();
     if (scene != &runtime.ActiveScene()) return nullptr;
     return runtime.CreateObject(ObjectName).AddComponent<GrassField>();
+}
+
+Room::RoomManager* GrassField::Rooms() {
+    if (!rooms) rooms = Engine::Ref<Room::RoomManager>(GetRuntime().FindObjectOfType<Room::RoomManager>());
+    return rooms.Get();
 }
 
 void GrassField::Register(Grass& grass) { grasses.emplace_back(&grass); }

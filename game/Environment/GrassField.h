@@ -7,6 +7,9 @@
 namespace Development::Character {
 class Character;
 }
+namespace Development::Room {
+class RoomManager;
+}
 
 namespace Development::Environment {
 
@@ -25,6 +28,8 @@ public:
     const std::vector<Engine::Ref<Grass>>& Grasses() const { return grasses; }
     const std::vector<std::vector<Engine::Ref<Grass>>>& GrassAreas() const { return areas; }
     bool AreasComputed() const { return computed; }
+    // The scene's room manager, searched for when first asked (and again while there is none).
+    Room::RoomManager* Rooms();
     // Groups the tufts into areas, once per scene.
     void ComputeAreasOnce(float radius);
 
@@ -50,6 +55,7 @@ private:
     std::vector<Engine::Ref<Grass>> grasses;
     std::vector<std::vector<Engine::Ref<Grass>>> areas;
     std::vector<Standing> standing;
+    Engine::Ref<Room::RoomManager> rooms;
     bool computed = false;
     // FirstGrassArea's answer of this frame.
     const Character::Character* askedFor = nullptr;
