@@ -140,7 +140,11 @@ void CanvasAboveCharacter::Update() {
 void CanvasAboveCharacter::FaceCamera() {
     const Engine::Camera* cam = camera.Get();
     if (!cam) return;
-    const Engine::Vector3 e = Engine::Quaternion::LookRotation(-cam->Host().Forward()).EulerAngles();
+    const Engine::Vector3 forward = cam->Host().Forward();
+    if (detached && facingKnown && forward == facedCameraForward) return;
+    facedCameraForward = forward;
+    facingKnown = detached;
+    const Engine::Vector3 e = Engine::Quaternion::LookRotation(-forward).EulerAngles();
     Host().SetRotation(Engine::Quaternion::Euler({-e.x, e.y + 180.0f, 0.0f}));
 }
 

@@ -94,6 +94,10 @@ private:
     int prevHealth = 0;
     bool started = false;
     bool detached = false;
+    // The camera's facing the panel was last turned to while detached (it then turns with
+    // nothing else): a camera that keeps its angle costs no turn per frame.
+    Engine::Vector3 facedCameraForward;
+    bool facingKnown = false;
     bool subscribed = false;
 };
 
