@@ -61,7 +61,6 @@ void BotController::Start() {
     MinStrafeTime = StartMinStrafeTime;
     // The searches' scratch lists at the size of a match, so that frames do not grow them.
     const size_t characters = std::max<size_t>(roomManager ? roomManager->Characters.size() : 0, ExpectedCharacters);
-    enemiesInReach.reserve(characters);
     takenGems.reserve(characters);
     peers.reserve(characters);
     Managers::GameManager* gameManager = Managers::GameManager::Instance();

@@ -148,27 +148,26 @@ private:
     // One handle per entry of the room manager's Characters (empty for characters without a
     // controller), so the free-gem test need not search components.
     std::vector<Engine::Ref<BotController>> peers;
-    // Scratch of the enemy search (candidates in reach and their distances) and of the free-gem
-    // search, kept so that neither allocates once warm.
+    // The enemy search's nearest candidate. Within one Update the states look around from the
+    // same place with nothing moving in between, so the nearest found by the widest search
+    // serves the narrower ones too; outside Update (a state driven on its own) every search
+    // looks afresh.
     struct InReach {
         Development::Character::Character* character;
         float distance;
         size_t index;  // in the room's list: the first listed wins a tie
     };
-    std::vector<InReach> enemiesInReach;
-    // Within one Update the states look around from the same place with nothing moving in
-    // between, so the candidates gathered by the widest search serve the narrower ones too.
-    // Outside Update (a state driven on its own) every search gathers afresh.
     struct Gathered {
         bool valid = false;
         bool limited = true;
-        float radius = 0;     // of the search that gathered, when limited
-        float farthest = -1;  // of the candidates gathered; -1: none
+        float radius = 0;  // of the search that looked, when limited
+        InReach nearest{nullptr, 0.0f, 0};  // none: nobody available in reach
     };
     Gathered gathered;
+    // Scratch of the free-gem search, kept so that it does not allocate once warm.
+    std::vector<const Engine::SceneObject*> takenGems;
     bool inUpdate = false;
     uint64_t laneRays = 0;
-    std::vector<const Engine::SceneObject*> takenGems;
     size_t peersKnown = 0;
     void RefreshPeers();
     const std::vector<Engine::Ref<BotController>>& Peers();

@@ -69,23 +69,23 @@ bool BotState::GatherEnemies(float inRadius) {
     if (!rooms || !self || !controller) return false;
     const bool limited = inRadius >= 0.0f;
     BotController::Gathered& gathered = controller->gathered;
-    // Candidates gathered earlier in this Update from a search at least as wide serve as they
-    // are: the search below keeps only those strictly inside its own radius.
+    // The nearest found earlier in this Update by a search at least as wide serves as it is:
+    // the search below keeps it only when it lies strictly inside its own radius.
     if (controller->inUpdate && gathered.valid && (!gathered.limited || (limited && inRadius <= gathered.radius)))
         return true;
     const float limitSq = inRadius * inRadius;
     const Engine::Vector3 position = self->Position();
-    auto& inReach = controller->enemiesInReach;
-    inReach.clear();
-    float farthest = -1.0f;
+    BotController::InReach nearest{nullptr, 0.0f, 0};
     auto consider = [&](size_t index, Character::Character* candidate) __attribute__((always_inline)) {
         if (!CharacterIsAvailable(candidate)) return;
         const float dSq = (candidate->Host().Position() - position).SqrMagnitude();
         if (limited && dSq > limitSq * 1.001f) return;  // clearly out of reach: no root needed
+        if (nearest.character && dSq > nearest.distance * nearest.distance * 1.001f) return;  // clearly farther
         const float d = std::sqrt(dSq);
         if (limited && !(d < inRadius)) return;  // strictly nearer, also after rounding
-        inReach.push_back({candidate, d, index});
-        farthest = std::max(farthest, d);
+        // Of equally near ones the first listed.
+        if (!nearest.character || d < nearest.distance || (d == nearest.distance && index < nearest.index))
+            nearest = {candidate, d, index};
     };
     const auto& characters = rooms->Characters;
     if (limited) {
@@ -93,27 +93,19 @@ bool BotState::GatherEnemies(float inRadius) {
     } else {
         for (size_t i = 0; i < characters.size(); ++i) consider(i, characters[i].Get());
     }
-    gathered = {controller->inUpdate, limited, inRadius, farthest};
+    gathered = {controller->inUpdate, limited, inRadius, nearest};
     return true;
 }
 
 Character::Character* BotState::GetClosestEnemy(float inRadius) {
     if (!GatherEnemies(inRadius)) return nullptr;
-    const bool limited = inRadius >= 0.0f;
-    // The nearest candidate inside the radius, the first listed of equally near ones: if the
-    // lane is not clear for it, it is clear for nobody farther either.
-    const BotController::InReach* nearest = nullptr;
-    for (const auto& candidate : controller->enemiesInReach) {
-        if (limited && !(candidate.distance < inRadius)) continue;
-        if (!nearest || candidate.distance < nearest->distance ||
-            (candidate.distance == nearest->distance && candidate.index < nearest->index))
-            nearest = &candidate;
-    }
-    if (!nearest) return nullptr;
-    // The lane rays reach the farthest candidate gathered, so that every search of this Update
-    // reads the same two rays: a ray as long as d hits something exactly when the first hit of
-    // a longer ray along the same line lies within d.
-    return controller->LaneClear(nearest->distance, controller->gathered.farthest) ? nearest->character : nullptr;
+    // The nearest available character within the radius: if the lane is not clear for it, it
+    // is clear for nobody farther either.
+    const BotController::InReach& nearest = controller->gathered.nearest;
+    if (!nearest.character || (inRadius >= 0.0f && !(nearest.distance < inRadius))) return nullptr;
+    // The rays reach just that far, so every search of the frame (all have this same nearest)
+    // reads the same two.
+    return controller->LaneClear(nearest.distance, nearest.distance) ? nearest.character : nullptr;
 }
 
 void BotState::Move(Engine::SceneObject* target) {
