@@ -26,6 +26,7 @@ uint32_t targetCount = 0;
 }  // namespace
 
 uint32_t ComponentTypeDetail::NewTarget() { return targetCount++; }
+uint32_t ComponentType::Count() { return typeCount; }
 
 ComponentType::ComponentType(std::string name_, Factory factory_, int executionOrder_, uint32_t handlers_)
     : name(std::move(name_)), factory(factory_), executionOrder(executionOrder_), handlers(handlers_), index(typeCount++) {}

@@ -49,6 +49,8 @@ public:
 
     // Dense number of this record among all made so far, for tables indexed by type.
     uint32_t Index() const { return index; }
+    // How many records were made so far.
+    static uint32_t Count();
 
     // `component` (whose type this is) as a T, or null: what dynamic_cast<T*> gives, remembered
     // per type after the first cast. A cast between classes of different libraries compares

@@ -232,7 +232,8 @@ void Runtime::Register(Component& c) {
     c.registration = ++registrations;
     liveComponents.push_back(&c);
     const uint32_t index = c.type->Index();
-    if (byType.size() <= index) byType.resize(index + 1);
+    // Room for every type made so far: the first scene meets most of them.
+    if (byType.size() <= index) byType.resize(std::max<size_t>(index + 1, ComponentType::Count() + 16));
     TypeList& list = byType[index];
     if (!list.type) {
         list.type = c.type;
@@ -246,7 +247,7 @@ void Runtime::Register(Component& c) {
 }
 
 const std::vector<uint32_t>& Runtime::TypesOf(uint32_t target, bool (*isKind)(Component&)) const {
-    if (targetTypes.size() <= target) targetTypes.resize(target + 1);
+    if (targetTypes.size() <= target) targetTypes.resize(std::max<size_t>(target + 1, 2 * targetTypes.size()));
     TargetTypes& entry = targetTypes[target];
     if (entry.version == typesVersion) return entry.types;
     entry.types.clear();

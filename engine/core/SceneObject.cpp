@@ -183,19 +183,6 @@ void SceneObject::SetLocalScale(Vector3 value) {
     MarkTransformDirty(false);
 }
 
-Vector3 SceneObject::Position() const {
-    RefreshWorld();
-    return worldPosition;
-}
-Quaternion SceneObject::Rotation() const {
-    RefreshWorld();
-    return worldRotation;
-}
-Vector3 SceneObject::LossyScale() const {
-    RefreshWorld();
-    return worldScale;
-}
-
 void SceneObject::SetPosition(Vector3 value) {
     if (parent)
         SetLocalPosition(parent->InverseTransformPoint(value));

@@ -62,9 +62,19 @@ public:
     Vector3 LocalEulerAngles() const { return localRotation.EulerAngles(); }
     void SetLocalEulerAngles(Vector3 degrees) { SetLocalRotation(Quaternion::Euler(degrees)); }
 
-    Vector3 Position() const;
-    Quaternion Rotation() const;
-    Vector3 LossyScale() const;
+    // Inline: read several times a frame per character, and clean far more often than not.
+    Vector3 Position() const {
+        if (worldDirty) RefreshWorld();
+        return worldPosition;
+    }
+    Quaternion Rotation() const {
+        if (worldDirty) RefreshWorld();
+        return worldRotation;
+    }
+    Vector3 LossyScale() const {
+        if (worldDirty) RefreshWorld();
+        return worldScale;
+    }
     void SetPosition(Vector3 value);
     void SetRotation(Quaternion value);
     void SetPositionAndRotation(Vector3 position, Quaternion rotation);
