@@ -29,7 +29,14 @@ void NavMeshAgent::Plan() const {
     plannedFrom = Host().Position();
     NavigationSystem* system = SystemOf(*this);
     plannedVersion = system ? system->MeshVersion() : 0;
-    if (!system || !system->CalculatePath(plannedFrom, destination, path)) path.Clear();
+    if (!system || !system->CalculatePath(plannedFrom, destination, path, SteeringCorners)) path.Clear();
+}
+
+void NavMeshAgent::Complete() const {
+    if (!path.cut) return;
+    // Every read refreshes the plan first, so its polygons are those of the mesh as it is.
+    const NavigationSystem* system = SystemOf(*this);
+    if (!system || !system->CompletePath(path)) path.Clear();
 }
 
 void NavMeshAgent::Refresh() const {
@@ -65,11 +72,18 @@ NavMeshPathStatus NavMeshAgent::PathStatus() const {
 
 const std::vector<Vector3>& NavMeshAgent::Corners() const {
     Refresh();
+    Complete();
     return path.corners;
+}
+
+Vector3 NavMeshAgent::SteeringTarget() const {
+    Refresh();
+    return path.corners.size() >= 2 ? path.corners[1] : Host().Position();
 }
 
 float NavMeshAgent::RemainingDistance() const {
     Refresh();
+    Complete();
     return path.Length();
 }
 

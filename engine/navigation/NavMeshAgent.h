@@ -37,6 +37,9 @@ public:
     // The path's corners: the first is the object's position, the last the destination's point
     // on the mesh. Empty without a path.
     const std::vector<Vector3>& Corners() const;
+    // The corner the walker heads for next (the second of Corners()); the object's position
+    // without a path. Cheaper than Corners(): the rest of the way need not be drawn.
+    Vector3 SteeringTarget() const;
     // Along the path from the object's position; 0 without a path (so a walker that waits for
     // "arrived" picks a new destination instead of waiting for ever).
     float RemainingDistance() const;
@@ -48,7 +51,11 @@ public:
     void Awake() override;
 
 private:
+    // A plan draws only the corners the walker steers by and the replanning rule reads (the
+    // first two); Corners() and RemainingDistance() draw the rest when asked.
+    static constexpr int SteeringCorners = 2;
     void Plan() const;
+    void Complete() const;
     void Refresh() const;
 
     Vector3 destination;

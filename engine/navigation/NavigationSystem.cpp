@@ -324,6 +324,7 @@ struct NavigationSystem::Impl {
     // Scratch for queries, reused: planning allocates nothing.
     mutable std::array<dtPolyRef, MaxPathPolys> polys{};
     mutable std::array<float, MaxCorners * 3> straight{};
+    mutable std::array<unsigned char, MaxCorners> straightFlags{};
 
     Impl(Runtime& rt, NavigationSettings s) : runtime(rt), settings(std::move(s)) {
         filter.setIncludeFlags(WalkableFlag);
@@ -382,6 +383,12 @@ struct NavigationSystem::Impl {
     bool Build(bool useCache = false);
     bool RebuildArea(Vector3 min, Vector3 max);
     bool OnPolygon(dtPolyRef ref, Vector3 point, Vector3& nearest) const;
+    std::array<float, 3> SnapExtents() const;
+    // Whether `onMesh`, the mesh's point nearest to `point`, is close enough across the ground.
+    bool Snapped(Vector3 point, Vector3 onMesh) const;
+    dtPolyRef End(Vector3 to, NavMeshPath::MeshHint& hint) const;
+    bool Pull(Vector3 from, Vector3 start, Vector3 end, const dtPolyRef* route, int count, int maxCorners,
+              NavMeshPath& path) const;
     bool Nearest(Vector3 point, const float* halfExtents, dtPolyRef& ref, Vector3& nearest) const {
         const float center[3] = {point.x, point.y, point.z};
         float out[3];
@@ -890,40 +897,81 @@ std::optional<Vector3> NavigationSystem::SamplePosition(Vector3 point, float max
     return nearest;
 }
 
+// Horizontally as far as the snap distance, vertically a body's height: a point given at a
+// character's feet or at its middle finds the ground it stands on.
+std::array<float, 3> NavigationSystem::Impl::SnapExtents() const {
+    const float across = std::max(settings.SnapDistance, settings.CellSize);
+    return {across, settings.AgentHeight, across};
+}
+
+bool NavigationSystem::Impl::Snapped(Vector3 point, Vector3 onMesh) const {
+    return std::hypot(point.x - onMesh.x, point.z - onMesh.z) <= settings.SnapDistance + 1e-3f;
+}
+
+// The destination's polygon and point on the mesh (0 when it has none), known from the hint while
+// the destination and the mesh stay as they were.
+dtPolyRef NavigationSystem::Impl::End(Vector3 to, NavMeshPath::MeshHint& hint) const {
+    if (hint.build == build && std::memcmp(&hint.target, &to, sizeof to) == 0) return static_cast<dtPolyRef>(hint.endPolygon);
+    const std::array<float, 3> extents = SnapExtents();
+    dtPolyRef endRef;
+    Vector3 end;
+    if (!Nearest(to, extents.data(), endRef, end) || !Snapped(to, end)) endRef = 0;
+    hint.build = build;
+    hint.target = to;
+    hint.endPolygon = endRef;
+    hint.end = end;
+    return endRef;
+}
+
+// The corners from `start` (the mesh's point under `from`) to `end` along `count` polygons of
+// `route`, at most `maxCorners` of them, into `path` with `from` as its first corner. Detour draws
+// the corners in order and stops when it has as many as asked for, so the first ones of a cut
+// path are those of the whole. False, with `path` as it was, when Detour draws none.
+bool NavigationSystem::Impl::Pull(Vector3 from, Vector3 start, Vector3 end, const dtPolyRef* route, int count,
+                                  int maxCorners, NavMeshPath& path) const {
+    int corners = 0;
+    const float a[3] = {start.x, start.y, start.z}, b[3] = {end.x, end.y, end.z};
+    maxCorners = std::clamp(maxCorners, 2, MaxCorners);
+    if (dtStatusFailed(query->findStraightPath(a, b, route, count, straight.data(), straightFlags.data(), nullptr,
+                                               &corners, maxCorners)) ||
+        corners == 0)
+        return false;
+    path.corners.clear();
+    path.corners.push_back(from);
+    for (int i = 1; i < corners; ++i)
+        path.corners.push_back({straight[static_cast<size_t>(i * 3)], straight[static_cast<size_t>(i * 3 + 1)],
+                                straight[static_cast<size_t>(i * 3 + 2)]});
+    if (corners == 1) path.corners.push_back(end);
+    path.status = NavMeshPathStatus::PathComplete;
+    path.cut = !(straightFlags[static_cast<size_t>(corners - 1)] & DT_STRAIGHTPATH_END);
+    return true;
+}
+
 bool NavigationSystem::CalculatePath(Vector3 from, Vector3 to, NavMeshPath& path) const {
+    return CalculatePath(from, to, path, MaxCorners);
+}
+
+bool NavigationSystem::CalculatePath(Vector3 from, Vector3 to, NavMeshPath& path, int maxCorners) const {
     path.Clear();
-    if (!impl->query) return false;
-    const NavigationSettings& s = impl->settings;
     NavMeshPath::MeshHint& hint = path.hint;
-    // Horizontally as far as the snap distance, vertically a body's height: a point given at a
-    // character's feet or at its middle finds the ground it stands on.
-    const float extents[3] = {std::max(s.SnapDistance, s.CellSize), s.AgentHeight, std::max(s.SnapDistance, s.CellSize)};
-    auto horizontal = [](Vector3 a, Vector3 b) { return std::hypot(a.x - b.x, a.z - b.z); };
-    dtPolyRef startRef = static_cast<dtPolyRef>(hint.startPolygon), endRef;
-    Vector3 start, end;
+    if (!impl->query) return false;
+    const std::array<float, 3> extents = impl->SnapExtents();
+    dtPolyRef startRef = static_cast<dtPolyRef>(hint.startPolygon);
+    Vector3 start;
     // A walker replanning mostly still stands on the polygon it started from last time, or has
     // stepped onto the next one of its way.
     if (!impl->OnPolygon(startRef, from, start) &&
         !impl->OnPolygon(startRef = static_cast<dtPolyRef>(hint.nextPolygon), from, start)) {
-        if (!impl->Nearest(from, extents, startRef, start) || horizontal(from, start) > s.SnapDistance + 1e-3f) {
+        if (!impl->Nearest(from, extents.data(), startRef, start) || !impl->Snapped(from, start)) {
             hint.startPolygon = hint.nextPolygon = 0;
             return false;
         }
     }
     hint.startPolygon = startRef;
     hint.nextPolygon = 0;
-    // The destination's point on the mesh is known while it and the mesh stay as they were.
-    if (hint.build == impl->build && std::memcmp(&hint.target, &to, sizeof to) == 0) {
-        endRef = static_cast<dtPolyRef>(hint.endPolygon);
-        end = hint.end;
-    } else {
-        if (!impl->Nearest(to, extents, endRef, end) || horizontal(to, end) > s.SnapDistance + 1e-3f) endRef = 0;
-        hint.build = impl->build;
-        hint.target = to;
-        hint.endPolygon = endRef;
-        hint.end = end;
-    }
+    const dtPolyRef endRef = impl->End(to, hint);
     if (!endRef) return false;
+    const Vector3 end = hint.end;
     int count = 0;
     const float a[3] = {start.x, start.y, start.z}, b[3] = {end.x, end.y, end.z};
     const dtStatus found =
@@ -932,18 +980,25 @@ bool NavigationSystem::CalculatePath(Vector3 from, Vector3 to, NavMeshPath& path
     // A partial result stops short of the destination: not a path to it.
     if (dtStatusFailed(found) || (found & DT_PARTIAL_RESULT) || count == 0 || impl->polys[static_cast<size_t>(count - 1)] != endRef)
         return false;
-    int corners = 0;
-    if (dtStatusFailed(impl->query->findStraightPath(a, b, impl->polys.data(), count, impl->straight.data(), nullptr,
-                                                     nullptr, &corners, MaxCorners)) ||
-        corners == 0)
-        return false;
-    path.corners.push_back(from);
-    for (int i = 1; i < corners; ++i)
-        path.corners.push_back({impl->straight[static_cast<size_t>(i * 3)], impl->straight[static_cast<size_t>(i * 3 + 1)],
-                                impl->straight[static_cast<size_t>(i * 3 + 2)]});
-    if (corners == 1) path.corners.push_back(end);
-    path.status = NavMeshPathStatus::PathComplete;
+    if (!impl->Pull(from, start, end, impl->polys.data(), count, maxCorners, path)) return false;
+    if (path.cut) {
+        // What CompletePath draws the rest from. Room for the longest, once: a path planned
+        // again and again allocates nothing.
+        if (hint.corridor.capacity() < MaxPathPolys) hint.corridor.reserve(MaxPathPolys);
+        hint.corridor.assign(impl->polys.begin(), impl->polys.begin() + count);
+        hint.start = start;
+    }
     return true;
+}
+
+bool NavigationSystem::CompletePath(NavMeshPath& path) const {
+    if (!path.cut) return true;
+    const NavMeshPath::MeshHint& hint = path.hint;
+    if (!impl->query || !path.IsValid() || path.corners.empty() || hint.corridor.empty() || hint.build != impl->build)
+        return false;
+    const int count = static_cast<int>(hint.corridor.size());
+    std::copy(hint.corridor.begin(), hint.corridor.end(), impl->polys.begin());
+    return impl->Pull(path.corners.front(), hint.start, hint.end, impl->polys.data(), count, MaxCorners, path);
 }
 
 NavMeshPath NavigationSystem::FindPath(Vector3 from, Vector3 to) const {

@@ -74,6 +74,13 @@ public:
     // itself, the last the destination's point on the mesh. False, with an empty invalid path,
     // when there is no path.
     bool CalculatePath(Vector3 from, Vector3 to, NavMeshPath& path) const;
+    // The same, drawing only the first `maxCorners` corners (at least 2) of the way: a path with
+    // more is cut short (NavMeshPath::cut) until CompletePath draws the rest.
+    bool CalculatePath(Vector3 from, Vector3 to, NavMeshPath& path, int maxCorners) const;
+    // Draws the rest of a cut path planned here, on the mesh as it was planned on, from where it
+    // was planned (the first corner stays as it is): the corners a whole plan would have drawn.
+    // True for a path that was not cut; false when the mesh was rebuilt since.
+    bool CompletePath(NavMeshPath& path) const;
     NavMeshPath FindPath(Vector3 from, Vector3 to) const;
 
 private:

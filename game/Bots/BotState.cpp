@@ -155,8 +155,7 @@ void BotState::Move(Engine::Vector3 position, bool toEnemy) {
     } else if (c.IsStrafing) {
         moveVector = strafe;  // a running strafe goes on to its end
     } else {
-        const std::vector<Engine::Vector3>& corners = agent->Corners();
-        if (corners.size() >= 2) moveVector = corners[1] - here;
+        moveVector = agent->SteeringTarget() - here;
     }
     input->MovingResultVector = moveVector;
 }

@@ -294,6 +294,52 @@ TEST_F(NavigationTest, PlansIntoAReusedPathAreThePlansOfAFreshOne) {
     EXPECT_GT(invalid, 100) << "off the mesh and unreachable too";
 }
 
+// A plan asked for its first few corners draws exactly those of the whole plan, and completing
+// it later (from wherever its walker stands now) draws the rest of that same plan; a path on a
+// mesh rebuilt since cannot be completed.
+TEST_F(NavigationTest, ACutPathIsTheStartOfTheWholeAndCompletesToIt) {
+    Floor(60);
+    Box("wall", {0, 1, 0}, {2, 2, 40});
+    Box("rock", {-12, 1, -8}, {4, 2, 3});
+    Box("pen", {20, 1, -20}, {0.5f, 2, 10});
+    ASSERT_TRUE(nav.Rebuild());
+    const auto bits = [](Vector3 p, Vector3 q) { return std::memcmp(&p, &q, sizeof p) == 0; };
+    const Vector3 destinations[] = {{25, 0, -22}, {-25, 0, 3}, {1.6f, 0, 5}, {-12, 0, -6}, {90, 0, 0}};
+    NavMeshPath cut;
+    int cutShort = 0, whole = 0;
+    for (int step = 0; step < 400; ++step) {
+        const Vector3 at{-24 + std::fmod(static_cast<float>(step) * 0.61803f, 48.0f), 0, -24 + static_cast<float>(step) * 0.12f};
+        const Vector3 to = destinations[static_cast<size_t>(step / 20) % std::size(destinations)];
+        const int wanted = 2 + step % 3;
+        const NavMeshPath full = nav.FindPath(at, to);
+        SCOPED_TRACE(testing::Message() << "step " << step << ", " << wanted << " corners from " << at.x << ", " << at.z);
+        ASSERT_EQ(nav.CalculatePath(at, to, cut, wanted), full.IsValid());
+        if (!full.IsValid()) {
+            EXPECT_TRUE(cut.corners.empty());
+            continue;
+        }
+        ASSERT_EQ(cut.corners.size(), std::min(full.corners.size(), static_cast<size_t>(wanted)));
+        EXPECT_TRUE(std::equal(cut.corners.begin(), cut.corners.end(), full.corners.begin(), bits));
+        EXPECT_EQ(cut.cut, full.corners.size() > static_cast<size_t>(wanted));
+        (cut.cut ? cutShort : whole)++;
+        // The walker took a step since the plan: the first corner is where it stands.
+        const Vector3 now = at + Vector3{0.05f, 0, 0.05f};
+        cut.corners.front() = now;
+        ASSERT_TRUE(nav.CompletePath(cut));
+        EXPECT_FALSE(cut.cut);
+        ASSERT_EQ(cut.corners.size(), full.corners.size());
+        EXPECT_TRUE(bits(cut.corners.front(), now));
+        EXPECT_TRUE(std::equal(cut.corners.begin() + 1, cut.corners.end(), full.corners.begin() + 1, bits));
+    }
+    EXPECT_GT(cutShort, 100);
+    EXPECT_GT(whole, 10) << "plans with no more corners than asked for are whole";
+
+    ASSERT_TRUE(nav.CalculatePath({-20, 0, 0}, {20, 0, 0}, cut, 2));
+    ASSERT_TRUE(cut.cut);
+    ASSERT_TRUE(nav.Rebuild());
+    EXPECT_FALSE(nav.CompletePath(cut)) << "its polygons belong to the mesh before";
+}
+
 // ---- The agent ----
 
 class AgentTest : public NavigationTest {
@@ -398,6 +444,29 @@ TEST_F(AgentTest, AGoalThatCreptLessThanAMetreKeepsItsPathUntilItMovesFurtherOrT
     // A destination without a path is never kept: one a step from it is planned.
     EXPECT_FALSE(agent->SetDestination({8.9f, 0, -4}));
     EXPECT_EQ(agent->Destination(), (Vector3{8.9f, 0, -4}));
+}
+
+// The walker steers by the next corner, which it reads without the rest of the way being drawn;
+// the way read afterwards is the whole plan.
+TEST_F(AgentTest, SteersByTheNextCornerOfItsPath) {
+    EXPECT_EQ(agent->SteeringTarget(), bot->Position()) << "no path: nowhere else to head";
+    ASSERT_TRUE(agent->SetDestination({6, 0, 8}));
+    NavMeshPath fresh;
+    for (int step = 0; step < 400; ++step) {
+        const Vector3 next = agent->SteeringTarget();
+        const std::vector<Vector3> corners = agent->Corners();
+        ASSERT_GE(corners.size(), 2u);
+        EXPECT_EQ(next, corners[1]) << "step " << step;
+        ASSERT_TRUE(agent->CalculatePath({6, 0, 8}, fresh));
+        EXPECT_LT(Vector3::Distance(corners.back(), fresh.corners.back()), 1e-4f) << "to the destination";
+        EXPECT_NEAR(agent->RemainingDistance(), fresh.Length(), 0.05f) << "step " << step;
+        if (Vector3::Distance(bot->Position(), Vector3{6, 0, 8}) < 0.2f) break;
+        const Vector3 dir = (next - bot->Position()).Normalized();
+        bot->SetPosition(bot->Position() + Vector3{dir.x, 0, dir.z} * std::min(0.1f, Vector3::Distance(next, bot->Position())));
+    }
+    EXPECT_LT(Vector3::Distance(bot->Position(), Vector3{6, 0, 8}), 0.2f) << "steering by it leads home, round the wall";
+    agent->ResetPath();
+    EXPECT_EQ(agent->SteeringTarget(), bot->Position());
 }
 
 TEST_F(AgentTest, UnreachableDestinationLeavesNoPathAndResetForgetsIt) {
