@@ -404,6 +404,7 @@ void WorldImpl::Rebuild(Body& body) {
     Collider& collider = *body.collider;
     SceneObject& host = collider.Host();
     const bool wasSolidStatic = body.inWorld && body.kind == BodyKind::Static && !body.trigger;
+    const bool wasStaticTrigger = body.inWorld && body.kind == BodyKind::Static && body.trigger;
 
     // Keep a flying body's motion across the rebuild.
     const bool wasDynamic = body.inWorld && body.kind == BodyKind::Dynamic;
@@ -511,7 +512,7 @@ void WorldImpl::Rebuild(Body& body) {
         FindPairs(body);
     }
     body.dirty = false;
-    BodyChanged(body, wasSolidStatic);
+    BodyChanged(body, wasSolidStatic, wasStaticTrigger);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -660,7 +661,7 @@ void WorldImpl::StopFastBodies() {
         PathSweep sweep(*this, body, from, to);
         btTransform start = body.preStepTransform, end = body.preStepTransform;
         end.setOrigin(to);
-        dynamics.convexSweepTest(static_cast<const btConvexShape*>(body.btShape.get()), start, end, sweep, 0);
+        ConvexSweepTest(static_cast<const btConvexShape&>(*body.btShape), start, end, sweep, false);
         if (!sweep.hasHit()) continue;
         Body* other = BodyOf(sweep.m_hitCollisionObject);
         if (!other) continue;
@@ -967,7 +968,7 @@ std::optional<RaycastHit> WorldImpl::Raycast(Vector3 origin, Vector3 direction, 
     const float length = std::min(maxDistance, MaxQueryDistance);
     const btVector3 from = ToBt(origin), to = ToBt(origin + dir * length);
     RayCallback cb(from, to, mask, hitTriggers);
-    dynamics.rayTest(from, to, cb);
+    RayTest(from, to, cb, hitTriggers);
     if (!cb.hasHit()) return std::nullopt;
     const Body* b = BodyOf(cb.m_collisionObject);
     if (!b) return std::nullopt;
@@ -977,6 +978,153 @@ std::optional<RaycastHit> WorldImpl::Raycast(Vector3 origin, Vector3 direction, 
     hit.distance = cb.m_closestHitFraction * length;
     hit.collider = b->collider;
     return hit;
+}
+
+namespace {
+
+// What a closest-hit callback holds of its hit, to put back one Bullet would have kept.
+struct KeptHit {
+    btScalar fraction;
+    const btCollisionObject* object;
+    btVector3 normal, point;
+};
+const btCollisionObject* HitObject(const btCollisionWorld::ClosestRayResultCallback& cb) { return cb.m_collisionObject; }
+const btCollisionObject* HitObject(const btCollisionWorld::ClosestConvexResultCallback& cb) {
+    return cb.m_hitCollisionObject;
+}
+KeptHit Keep(const btCollisionWorld::ClosestRayResultCallback& cb) {
+    return {cb.m_closestHitFraction, cb.m_collisionObject, cb.m_hitNormalWorld, cb.m_hitPointWorld};
+}
+KeptHit Keep(const btCollisionWorld::ClosestConvexResultCallback& cb) {
+    return {cb.m_closestHitFraction, cb.m_hitCollisionObject, cb.m_hitNormalWorld, cb.m_hitPointWorld};
+}
+void Restore(btCollisionWorld::ClosestRayResultCallback& cb, const KeptHit& k) {
+    cb.m_closestHitFraction = k.fraction;
+    cb.m_collisionObject = k.object;
+    cb.m_hitNormalWorld = k.normal;
+    cb.m_hitPointWorld = k.point;
+}
+void Restore(btCollisionWorld::ClosestConvexResultCallback& cb, const KeptHit& k) {
+    cb.m_closestHitFraction = k.fraction;
+    cb.m_hitCollisionObject = k.object;
+    cb.m_hitNormalWorld = k.normal;
+    cb.m_hitPointWorld = k.point;
+}
+
+// How far beyond its shape's box and its broadphase box (world units) a static collider is
+// looked for: a hit may be reported up to 0.001 short of the surface, and the tree's own tests
+// need not round as Bullet's do.
+constexpr btScalar CastTreeMargin = 0.1f;
+
+}  // namespace
+
+void WorldImpl::BuildCastTree(StaticShapeTree& tree, bool triggers) {
+    tree.Clear();
+    const btVector3 grow(CastTreeMargin, CastTreeMargin, CastTreeMargin);
+    for (const auto& owned : bodies) {
+        const Body& b = *owned;
+        if (b.kind != BodyKind::Static || b.trigger != triggers) continue;
+        btVector3 low, high;
+        b.object->getCollisionShape()->getAabb(b.object->getWorldTransform(), low, high);
+        // Never smaller than the box Bullet's walk tests now; that box only shrinks (from the
+        // tree of moving boxes into the resting one) until the collider changes again.
+        const btDbvtVolume& leaf = static_cast<const btDbvtProxy*>(b.object->getBroadphaseHandle())->leaf->volume;
+        low.setMin(leaf.Mins());
+        high.setMax(leaf.Maxs());
+        tree.Add(owned.get(), low - grow, high + grow);
+    }
+    tree.Build();
+}
+
+void WorldImpl::RefreshCastTrees(bool triggers) {
+    if (solidCastVersion != staticsVersion) {
+        BuildCastTree(solidCastTree, false);
+        solidCastVersion = staticsVersion;
+    }
+    if (triggers && triggerCastVersion != staticTriggersVersion) {
+        BuildCastTree(triggerCastTree, true);
+        triggerCastVersion = staticTriggersVersion;
+    }
+    if (castMovingVersion != bodiesVersion) {
+        castMoving.clear();
+        for (const auto& b : bodies)
+            if (b->kind != BodyKind::Static) castMoving.push_back(b.get());
+        castMovingVersion = bodiesVersion;
+    }
+}
+
+// Every body Bullet's walk would test (its broadphase box met by Bullet's own test, accepted by
+// the callback) is tested by Bullet's own narrow test, except static ones that cannot beat the
+// closest hit so far: a hit lies within 0.001 of its collider's shape, so inside the tree box,
+// and the walk goes nearer boxes first. Bullet keeps a hit only when it is closer than the one it
+// holds; of equal ones, the first its walk reached, which BulletReachesFirst tells. A narrow test
+// does not depend on what was tested before, so the closest hit, and of equal ones that first
+// one, is what Bullet's walk ends with.
+template <class Callback, class Narrow>
+void WorldImpl::CastThroughTrees(const CastLine& line, Callback& cb, bool triggers, Narrow&& narrow) {
+    RefreshCastTrees(triggers);
+    const btCollisionObject* best = HitObject(cb);
+    const btDbvtProxy* bestProxy = best ? static_cast<const btDbvtProxy*>(best->getBroadphaseHandle()) : nullptr;
+    auto consider = [&](Body* body) {
+        btCollisionObject* o = body->object.get();
+        auto* proxy = static_cast<btDbvtProxy*>(o->getBroadphaseHandle());
+        btScalar entry = 0;
+        if (!proxy || !line.Meets(proxy->leaf->volume.Mins(), proxy->leaf->volume.Maxs(), entry)) return;
+        if (!cb.needsCollision(proxy)) return;
+        const KeptHit kept = Keep(cb);
+        // Let an equal hit through, to choose between the two below.
+        if (best) cb.m_closestHitFraction = std::nextafter(kept.fraction, btScalar(2));
+        narrow(*o);
+        if (HitObject(cb) != o) {
+            cb.m_closestHitFraction = kept.fraction;
+            return;
+        }
+        if (best && cb.m_closestHitFraction == kept.fraction && BulletReachesFirst(*bestProxy, *proxy)) {
+            Restore(cb, kept);
+            return;
+        }
+        best = o;
+        bestProxy = proxy;
+    };
+    // Boxes of bodies that move may date from before the step moved them: only Bullet's test.
+    for (Body* b : castMoving) consider(b);
+    const auto reach = [&] {
+        return best ? cb.m_closestHitFraction * line.length * btScalar(1.0001) + btScalar(1e-3)
+                    : btScalar(BT_LARGE_FLOAT);
+    };
+    solidCastTree.Walk(line, reach, consider);
+    if (triggers) triggerCastTree.Walk(line, reach, consider);
+}
+
+void WorldImpl::RayTest(const btVector3& from, const btVector3& to, btCollisionWorld::ClosestRayResultCallback& cb,
+                        bool triggers) {
+    CastLine line;
+    if (!staticCastTrees || !line.ForRay(from, to)) {
+        dynamics.rayTest(from, to, cb);
+        return;
+    }
+    btTransform fromPose, toPose;
+    fromPose.setIdentity();
+    fromPose.setOrigin(from);
+    toPose.setIdentity();
+    toPose.setOrigin(to);
+    CastThroughTrees(line, cb, triggers, [&](btCollisionObject& o) {
+        btCollisionWorld::rayTestSingle(fromPose, toPose, &o, o.getCollisionShape(), o.getWorldTransform(), cb);
+    });
+}
+
+void WorldImpl::ConvexSweepTest(const btConvexShape& shape, const btTransform& from, const btTransform& to,
+                                btCollisionWorld::ClosestConvexResultCallback& cb, bool triggers,
+                                btScalar allowedPenetration) {
+    CastLine line;
+    if (!staticCastTrees || !line.ForSweep(shape, from, to)) {
+        dynamics.convexSweepTest(&shape, from, to, cb, allowedPenetration);
+        return;
+    }
+    CastThroughTrees(line, cb, triggers, [&](btCollisionObject& o) {
+        btCollisionWorld::objectQuerySingle(&shape, from, to, &o, o.getCollisionShape(), o.getWorldTransform(), cb,
+                                            allowedPenetration);
+    });
 }
 
 size_t WorldImpl::OverlapSphere(Vector3 center, float radius, std::vector<Collider*>& results, uint32_t mask,

@@ -20,6 +20,7 @@
 #include "engine/physics/PhysicsMaterialCombine.h"
 #include "engine/physics/QueryTriggerInteraction.h"
 #include "engine/physics/RaycastHit.h"
+#include "engine/physics/StaticShapeTree.h"
 
 namespace Engine {
 
@@ -191,6 +192,18 @@ public:
                                       bool hitTriggers);
     size_t OverlapSphere(Vector3 center, float radius, std::vector<Collider*>& results, uint32_t mask,
                          bool hitTriggers);
+    // The closest hit of a ray, or of a convex shape swept from one pose to another, reported
+    // into `cb` exactly as Bullet's dynamics.rayTest / convexSweepTest would report it, but
+    // finding the static colliders through trees of their own (see StaticShapeTree) and the
+    // others one by one. `cb` is a fresh closest-hit callback that refuses bodies out of the
+    // world; `triggers`: whether it may accept a trigger.
+    void RayTest(const btVector3& from, const btVector3& to, btCollisionWorld::ClosestRayResultCallback& cb,
+                 bool triggers);
+    void ConvexSweepTest(const btConvexShape& shape, const btTransform& from, const btTransform& to,
+                         btCollisionWorld::ClosestConvexResultCallback& cb, bool triggers,
+                         btScalar allowedPenetration = 0);
+    // Off: Bullet's own walk of its broadphase, which the trees are compared with.
+    bool staticCastTrees = true;
 
     // ---- Character mover ----
     CollisionFlags MoveCharacter(CharacterController& mover, Vector3 displacement,
@@ -227,8 +240,10 @@ public:
     // Told when a body joined or was rebuilt, left, or moved while static; `wasSolidStatic`:
     // it was a static non-trigger collider before. The mover's grid of static footprints is
     // built again at the next move when a static collider it stops at changed.
-    void BodyChanged(const Body& body, bool wasSolidStatic) {
+    // `wasStaticTrigger`: it was a static trigger before (the casts' tree of static triggers).
+    void BodyChanged(const Body& body, bool wasSolidStatic, bool wasStaticTrigger = false) {
         if (wasSolidStatic || (body.kind == BodyKind::Static && !body.trigger)) ++staticsVersion;
+        if (wasStaticTrigger || (body.kind == BodyKind::Static && body.trigger)) ++staticTriggersVersion;
         ++bodiesVersion;
     }
 
@@ -283,6 +298,17 @@ private:
     btSphereShape queryShape{1.0f};
     btCollisionObject queryObject;
 
+    // What casts look at besides Bullet's broadphase: the static solids and the static triggers
+    // in a tree each, built again at the first cast after one of them joined, changed, moved or
+    // left; the bodies that move, in a list.
+    template <class Callback, class Narrow>
+    void CastThroughTrees(const CastLine& line, Callback& cb, bool triggers, Narrow&& narrow);
+    void RefreshCastTrees(bool triggers);
+    void BuildCastTree(StaticShapeTree& tree, bool triggers);
+    StaticShapeTree solidCastTree, triggerCastTree;
+    uint64_t solidCastVersion = 0, triggerCastVersion = 0, castMovingVersion = 0;
+    std::vector<Body*> castMoving;
+
 public:
     // Kept between moves so a move allocates nothing.
     std::vector<FlatShape> flatWalls, flatFloors;
@@ -297,6 +323,7 @@ public:
     FootprintGrid staticFootprints;
     uint64_t staticsVersion = 1, footprintsVersion = 0;
     uint64_t bodiesVersion = 1, movingVersion = 0;
+    uint64_t staticTriggersVersion = 1;
     int restingPid = -1;
     std::vector<Body*> movingBodies;   // in the world and not static
     std::vector<Body*> restingMoving;  // of those, the ones whose box is among Bullet's resting ones
