@@ -117,11 +117,18 @@ void DynamicsWorld::updateAabbs() {
         // A resting proxy (in the fixed set) goes back to the moving set on any refresh, which
         // also seeks its pairs: that is left to Bullet.
         if (o->isStaticOrKinematicObject() && proxy && proxy->stage != btDbvtBroadphase::STAGECOUNT) {
-            btVector3 low, high;
-            o->getCollisionShape()->getAabb(o->getWorldTransform(), low, high);
-            low -= threshold;
-            high += threshold;
-            if (low == proxy->m_aabbMin && high == proxy->m_aabbMax) {
+            // Nothing moves a parked body: once its box matched its pose, it keeps matching.
+            Body* body = BodyOf(o);
+            bool unchanged = body && !body->inWorld && body->parkedBoxKept;
+            if (!unchanged) {
+                btVector3 low, high;
+                o->getCollisionShape()->getAabb(o->getWorldTransform(), low, high);
+                low -= threshold;
+                high += threshold;
+                unchanged = low == proxy->m_aabbMin && high == proxy->m_aabbMax;
+                if (unchanged && body && !body->inWorld) body->parkedBoxKept = true;
+            }
+            if (unchanged) {
                 // What btDbvtBroadphase::setAabb does for a box its leaf already holds: the proxy
                 // joins the current stage, counted as an update call.
                 btDbvtProxy*& from = broadphase.m_stageRoots[proxy->stage];
@@ -145,6 +152,35 @@ void DynamicsWorld::updateAabbs() {
     }
 }
 
+void DynamicsWorld::saveKinematicState(btScalar timeStep) {
+    if (!kinematicCandidates) {
+        btDiscreteDynamicsWorld::saveKinematicState(timeStep);
+        return;
+    }
+    // What Bullet does for each kinematic object that is awake; the objects are independent,
+    // so their order does not matter.
+    for (Body* b : *kinematicCandidates) {
+        btRigidBody& o = *b->object;
+        if (o.getActivationState() != ISLAND_SLEEPING && o.isKinematicObject()) o.saveKinematicState(timeStep);
+    }
+}
+
+void DynamicsWorld::calculateSimulationIslands() {
+    if (Idle()) return;
+    btDiscreteDynamicsWorld::calculateSimulationIslands();
+}
+
+void DynamicsWorld::solveConstraints(btContactSolverInfo& solverInfo) {
+    // The islands above were last built in a step with dynamic bodies, whose ids may since
+    // have gone to bodies that no longer take part: nothing reads them before they are built
+    // again.
+    if (Idle()) {
+        ++idleSolverSteps;
+        return;
+    }
+    btDiscreteDynamicsWorld::solveConstraints(solverInfo);
+}
+
 // ---------------------------------------------------------------------------------------------
 // WorldImpl: bodies
 
@@ -157,6 +193,7 @@ WorldImpl::WorldImpl(Runtime& rt)
     dynamics.setGravity(btVector3(0, -9.81f, 0));
     // Static colliders change their boxes only when they move, which Sync reports one by one.
     dynamics.setForceUpdateAllAabbs(false);
+    dynamics.kinematicCandidates = &movingBodies;
     // Push overlapping bodies apart by position only, never by speed: a resting body stays at
     // rest and a bounce leaves at the speed it came.
     dynamics.getSolverInfo().m_splitImpulse = 1;
@@ -253,6 +290,7 @@ void WorldImpl::Park(Body& body) {
     }
     DropPairs(body);
     body.inWorld = false;
+    body.parkedBoxKept = false;
     o.setCollisionFlags((o.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT) |
                         btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
     o.setLinearVelocity(btVector3(0, 0, 0));
@@ -580,8 +618,18 @@ void WorldImpl::EnsureSynced() {
     if (syncRequested || lastSyncFrame != runtime.GetTime().FrameCount()) Sync();
 }
 
+void WorldImpl::RefreshMovingBodies() {
+    if (movingVersion == bodiesVersion) return;
+    movingBodies.clear();
+    for (const auto& b : bodies)
+        if (b->kind != BodyKind::Static) movingBodies.push_back(b.get());
+    movingVersion = bodiesVersion;
+    restingPid = -1;
+}
+
 void WorldImpl::Step(float dt) {
     Sync();
+    RefreshMovingBodies();
     for (auto& b : bodies)
         if (b->kind == BodyKind::Dynamic) {
             b->preStepVelocity = b->object->getLinearVelocity();

@@ -52,6 +52,7 @@ struct Body {
     bool inWorld = false;     // taking part in the simulation (not parked)
     bool registered = false;  // known to Bullet's world: from the first joining until freed, parked or not
     bool dirty = false;       // settings changed: rebuilt at the next sync
+    bool parkedBoxKept = false;  // parked, and its broadphase box seen to match its pose since
     int layer = 0;
     // The object's pose as last given to Bullet, to notice moves.
     Vector3 position;
@@ -138,11 +139,27 @@ public:
     // Off: Bullet's own refresh of every awake box, which the shortcut is compared with.
     bool skipUnchangedBoxes = true;
 
+    // Bullet gives each kinematic body the velocity of its last move by looking at every
+    // object of the world; only the kinematic ones listed here are looked at (the world's
+    // moving bodies, kept by WorldImpl; null: every object, Bullet's own way).
+    void saveKinematicState(btScalar timeStep) override;
+    const std::vector<Body*>* kinematicCandidates = nullptr;
+    // Islands and the solver only ever move dynamic bodies: with none in the world (the
+    // projectiles between volleys) and no joints they have nothing to do and are skipped.
+    void calculateSimulationIslands() override;
+    void solveConstraints(btContactSolverInfo& solverInfo) override;
+    // Off: islands and the solver every step, Bullet's own way, which the skip is compared with.
+    bool skipIdleSolver = true;
+    // Steps whose islands and solver were skipped, for tests and benchmarks.
+    uint64_t IdleSolverSteps() const { return idleSolverSteps; }
+
 protected:
     void createPredictiveContacts(btScalar) override {}
 
 private:
+    bool Idle() const { return skipIdleSolver && m_nonStaticRigidBodies.size() == 0 && m_constraints.size() == 0; }
     uint64_t skippedRefreshes = 0;
+    uint64_t idleSolverSteps = 0;
 };
 
 struct SweepHit {
@@ -173,6 +190,8 @@ public:
     void Sync();
     void EnsureSynced();
     void Step(float dt);
+    // Brings movingBodies up to date with the bodies in the world.
+    void RefreshMovingBodies();
 
     // ---- Filters ----
     bool LayersMeet(int a, int b) const {

@@ -58,19 +58,34 @@ std::string Digest(PhysicsWorld& world, Runtime& runtime) {
     return out.str();
 }
 
+// How a yard's world goes about a step.
+enum class Way {
+    Ours,               // every shortcut of the world
+    FullBoxRefresh,     // ours, but Bullet refreshes every awake box itself
+    Bullets,            // Bullet's own way throughout: its box refresh, islands and solver every
+                        // step, every object looked at for kinematic motion
+};
+
 // A yard with walls, crates and grass; characters that walk and stand in turns; a kinematic
-// platform that moves now and then; bouncing balls; and pooled shots switched off and on.
+// platform that moves now and then; bouncing balls, all put away for a while now and then;
+// and pooled shots switched off and on. Every object writes what it hears.
 struct Yard {
     Testing::TestRuntime t;
     Runtime& runtime = t.runtime;
     PhysicsWorld& world = runtime.AddSystem<PhysicsWorld>(runtime);
     std::vector<CharacterController*> movers;
-    std::vector<SceneObject*> shots;
+    std::vector<SceneObject*> shots, balls;
+    std::vector<Listener*> listeners;
     SceneObject* platform = nullptr;
     int frame = 0;
 
-    explicit Yard(bool skip) {
-        world.Impl().dynamics.skipUnchangedBoxes = skip;
+    explicit Yard(Way way) {
+        PhysicsDetail::WorldImpl& impl = world.Impl();
+        impl.dynamics.skipUnchangedBoxes = way != Way::FullBoxRefresh && way != Way::Bullets;
+        if (way == Way::Bullets) {
+            impl.dynamics.skipIdleSolver = false;
+            impl.dynamics.kinematicCandidates = nullptr;
+        }
         auto box = [&](const std::string& name, Vector3 at, Vector3 size, bool trigger = false) -> SceneObject& {
             SceneObject& o = runtime.CreateObject(name);
             o.SetPosition(at);
@@ -101,6 +116,7 @@ struct Yard {
             o.SetPosition({-10.0f + 4.0f * static_cast<float>(i), 1.5f + 0.3f * static_cast<float>(i), 2});
             o.AddComponent<SphereCollider>()->SetRadius(0.3f);
             o.AddComponent<Rigidbody>()->SetVelocity({3.0f * std::cos(static_cast<float>(i)), 0, 3.0f * std::sin(static_cast<float>(i))});
+            balls.push_back(&o);
         }
         for (int i = 0; i < 5; ++i) {
             SceneObject& o = runtime.CreateObject("shot" + std::to_string(i));
@@ -111,6 +127,39 @@ struct Yard {
             body->SetCollisionDetectionMode(CollisionDetectionMode::ContinuousDynamic);
             shots.push_back(&o);
         }
+        for (Collider* c : runtime.FindObjectsOfType<Collider>(true)) listeners.push_back(c->Host().AddComponent<Listener>());
+    }
+
+    // Bullet's body of the object's collider, in the world or parked; null when it has none.
+    const btRigidBody* BulletBodyOf(const SceneObject& o) const {
+        PhysicsDetail::DynamicsWorld& dynamics = const_cast<PhysicsWorld&>(world).Impl().dynamics;
+        for (int i = 0; i < dynamics.getNumCollisionObjects(); ++i) {
+            const btCollisionObject* c = dynamics.getCollisionObjectArray()[i];
+            if (const PhysicsDetail::Body* b = PhysicsDetail::BodyOf(c); b && &b->collider->Host() == &o)
+                return btRigidBody::upcast(c);
+        }
+        return nullptr;
+    }
+
+    // What every object heard, with where and how fast each body goes as Bullet has it.
+    std::string Heard() const {
+        std::ostringstream out;
+        out << std::hexfloat;
+        for (const Listener* l : listeners) {
+            out << l->Host().Name() << ':';
+            for (const std::string& h : l->heard) out << ' ' << h;
+            for (const Collision& c : l->collisions)
+                out << " @" << c.point.x << ',' << c.point.y << ',' << c.point.z << '/' << c.normal.x << ','
+                    << c.normal.y << ',' << c.normal.z;
+            const Vector3 p = l->Host().Position();
+            out << " at " << p.x << ' ' << p.y << ' ' << p.z;
+            if (const btRigidBody* b = BulletBodyOf(l->Host())) {
+                const btVector3 v = b->getLinearVelocity(), w = b->getAngularVelocity();
+                out << " v " << v.x() << ' ' << v.y() << ' ' << v.z() << " w " << w.x() << ' ' << w.y() << ' ' << w.z();
+            }
+            out << '\n';
+        }
+        return out.str();
     }
 
     void Frame() {
@@ -121,13 +170,17 @@ struct Yard {
             movers[m]->Move({0.1f * std::cos(a), -0.05f, 0.1f * std::sin(a)});
         }
         if (frame % 50 < 10) platform->SetPosition(platform->Position() + Vector3{0.05f, 0, 0});
+        // Now and then everything dynamic is put away for a while: steps without a dynamic body.
+        const bool away = frame % 150 >= 100 && frame % 150 < 140;
+        if (frame % 150 == 100 || frame % 150 == 140)
+            for (SceneObject* b : balls) b->GetComponent<Collider>()->SetEnabled(!away);
         for (size_t s = 0; s < shots.size(); ++s) {
             SceneObject& shot = *shots[s];
             const int phase = (frame + 17 * static_cast<int>(s)) % 60;
-            if (phase == 0) {
+            if (phase == 0 || (away && frame % 150 == 100)) {
                 // Back to the pool where it stands.
                 shot.GetComponent<Collider>()->SetEnabled(false);
-            } else if (phase == 30) {
+            } else if (phase == 30 && !away) {
                 shot.SetPosition({-4.0f + 2.0f * static_cast<float>(s), 1, static_cast<float>(frame % 7) - 3});
                 shot.GetComponent<Collider>()->SetEnabled(true);
                 const float a = static_cast<float>(frame + static_cast<int>(s));
@@ -141,7 +194,7 @@ struct Yard {
 };
 
 TEST(BroadphaseTest, SkippingUnchangedBoxesLeavesBulletsStateAsItsOwnRefreshDoes) {
-    Yard fast(true), plain(false);
+    Yard fast(Way::Ours), plain(Way::FullBoxRefresh);
     for (int i = 0; i < 400; ++i) {
         fast.Frame();
         plain.Frame();
@@ -151,6 +204,26 @@ TEST(BroadphaseTest, SkippingUnchangedBoxesLeavesBulletsStateAsItsOwnRefreshDoes
     // Both ways were taken: boxes were skipped by one world and none by the other.
     EXPECT_GT(fast.world.Impl().dynamics.SkippedRefreshes(), 1000u);
     EXPECT_EQ(plain.world.Impl().dynamics.SkippedRefreshes(), 0u);
+}
+
+// Skipping the islands and the solver while no dynamic body takes part, and looking only at the
+// kinematic bodies for their motion, change nothing the game gets: every trigger enter and
+// leave, every collision with its point and normal, every pose and velocity, frame by frame.
+TEST(BroadphaseTest, TheWorldsShortcutsHearAndMoveAsBulletsOwnWay) {
+    Yard ours(Way::Ours), bullets(Way::Bullets);
+    for (int i = 0; i < 400; ++i) {
+        ours.Frame();
+        bullets.Frame();
+        ASSERT_EQ(ours.Heard(), bullets.Heard()) << "after frame " << i;
+    }
+    // The yard was heard: triggers and collisions both.
+    const std::string heard = ours.Heard();
+    EXPECT_NE(heard.find("enter grass"), std::string::npos);
+    EXPECT_NE(heard.find("exit grass"), std::string::npos);
+    EXPECT_NE(heard.find("hit "), std::string::npos);
+    // Steps without a dynamic body skipped the islands and the solver; Bullet's way never did.
+    EXPECT_GT(ours.world.Impl().dynamics.IdleSolverSteps(), 0u);
+    EXPECT_EQ(bullets.world.Impl().dynamics.IdleSolverSteps(), 0u);
 }
 
 }  // namespace
