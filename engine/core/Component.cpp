@@ -17,6 +17,12 @@ void Component::SetEnabled(bool value) {
     if (Runtime* rt = host ? host->GetRuntime() : nullptr; rt && !host->IsTemplate()) rt->EnabledChanged(*this);
 }
 
+void Component::SetUpdatesAsleep(bool asleep) {
+    if (updatesAsleep == asleep) return;
+    updatesAsleep = asleep;
+    if (Runtime* rt = host ? host->GetRuntime() : nullptr; rt && !host->IsTemplate()) rt->UpdatesAsleepChanged(*this);
+}
+
 RoutineHandle Component::StartRoutine(Routine routine) {
     if (!routine.Valid()) return {};
     if (!IsActiveAndEnabled()) {

@@ -31,6 +31,14 @@ public:
     bool IsActiveAndEnabled() const;
     bool IsDestroyed() const { return destroyPending || !IsAlive(); }
 
+    // A component with nothing to do every frame for a while (an effect that is not playing, a
+    // clip at rest) leaves the per-frame passes (Update, LateUpdate, FixedUpdate) and the frame
+    // skips it without a call; false brings it back. It keeps its place in the passes' order:
+    // woken during a pass, it still runs in that pass if its turn is still to come, exactly as
+    // if it had been called all along and returned at once. Independent of Enabled.
+    void SetUpdatesAsleep(bool asleep);
+    bool UpdatesAsleep() const { return updatesAsleep; }
+
     template <class T>
     T* GetComponent() const;
 
@@ -79,6 +87,8 @@ private:
     bool startQueued = false;
     bool destroyPending = false;
     bool dead = false;  // torn down; freed at the end of the frame
+    bool updatesAsleep = false;
+    bool inPhaseLists = false;  // in the runtime's per-frame lists of its handlers
     uint32_t routineCount = 0;
     // When the runtime listed it among its live components: that list's order.
     uint64_t registration = 0;

@@ -95,15 +95,36 @@ void Runtime::PhaseList::Insert(Component* component) {
     const int order = component->Type().ExecutionOrder();
     auto bucket = std::lower_bound(buckets.begin(), buckets.end(), order,
                                    [](const auto& b, int o) { return b.first < o; });
-    if (bucket == buckets.end() || bucket->first != order) bucket = buckets.insert(bucket, {order, {}});
+    const size_t b = static_cast<size_t>(bucket - buckets.begin());
+    if (bucket == buckets.end() || bucket->first != order) {
+        bucket = buckets.insert(bucket, {order, {}});
+        // A bucket of an earlier order than the running one has had its turn.
+        if (runningBucket != NotRunning && b <= runningBucket) ++runningBucket;
+    }
     auto& list = bucket->second;
     // Almost always the newest component: append. Otherwise keep creation order.
-    if (list.empty() || list.back()->InstanceId() < component->InstanceId())
-        list.push_back(component);
-    else
-        list.insert(std::upper_bound(list.begin(), list.end(), component,
-                                     [](const Component* a, const Component* b) { return a->InstanceId() < b->InstanceId(); }),
-                    component);
+    auto at = list.end();
+    if (!list.empty() && component->InstanceId() < list.back()->InstanceId())
+        at = std::upper_bound(list.begin(), list.end(), component,
+                              [](const Component* a, const Component* c) { return a->InstanceId() < c->InstanceId(); });
+    const size_t pos = static_cast<size_t>(at - list.begin());
+    list.insert(at, component);
+    // Before the one being called (or that one itself, back again): its turn in this pass is over.
+    if (b == runningBucket && (pos < next || component == current)) ++next;
+}
+
+void Runtime::PhaseList::Remove(const Component* component) {
+    const int order = component->Type().ExecutionOrder();
+    auto bucket = std::lower_bound(buckets.begin(), buckets.end(), order,
+                                   [](const auto& b, int o) { return b.first < o; });
+    if (bucket == buckets.end() || bucket->first != order) return;
+    auto& list = bucket->second;
+    auto at = std::lower_bound(list.begin(), list.end(), component,
+                               [](const Component* a, const Component* c) { return a->InstanceId() < c->InstanceId(); });
+    if (at == list.end() || *at != component) return;
+    const size_t pos = static_cast<size_t>(at - list.begin());
+    list.erase(at);
+    if (static_cast<size_t>(bucket - buckets.begin()) == runningBucket && pos < next) --next;
 }
 
 void Runtime::PhaseList::Compact() {
@@ -112,16 +133,19 @@ void Runtime::PhaseList::Compact() {
 
 template <void (Component::*Handler)()>
 void Runtime::RunPhase(PhaseList& list, const char* name) {
-    for (auto& bucket : list.buckets) {
-        auto& components = bucket.second;
-        for (size_t i = 0; i < components.size(); ++i) {
-            Component* c = components[i];
+    for (list.runningBucket = 0; list.runningBucket < list.buckets.size(); ++list.runningBucket) {
+        // Indexed afresh after every call: a handler may list or unlist components.
+        for (list.next = 0; list.next < list.buckets[list.runningBucket].second.size();) {
+            Component* c = list.buckets[list.runningBucket].second[list.next++];
             // Set exactly while the component is enabled on an active object (OnEnable delivered,
             // OnDisable not yet), so the object itself need not be read.
             if (!c->enableDelivered) continue;
+            list.current = c;
             Guard(*c, name, [c] { (c->*Handler)(); });
         }
     }
+    list.runningBucket = PhaseList::NotRunning;
+    list.current = nullptr;
 }
 
 void Runtime::Frame(float deltaSeconds) {
@@ -199,14 +223,36 @@ void Runtime::RunStartPass() {
             // Not active now: it starts when it is enabled again.
             if (!c->enabled || !c->host->activeInHierarchy) continue;
             c->started = true;
-            const uint32_t handlers = c->Type().Handlers();
-            if (handlers & HandlesUpdate) updateList.Insert(c);
-            if (handlers & HandlesLateUpdate) lateUpdateList.Insert(c);
-            if (handlers & HandlesFixedUpdate) fixedUpdateList.Insert(c);
+            if (!c->updatesAsleep) List(*c);
             Guard(*c, "Start", [c] { c->Start(); });
         }
         startBatch.clear();
     }
+}
+
+void Runtime::List(Component& c) {
+    const uint32_t handlers = c.Type().Handlers();
+    if (handlers & HandlesUpdate) updateList.Insert(&c);
+    if (handlers & HandlesLateUpdate) lateUpdateList.Insert(&c);
+    if (handlers & HandlesFixedUpdate) fixedUpdateList.Insert(&c);
+    c.inPhaseLists = true;
+}
+
+void Runtime::Unlist(Component& c) {
+    const uint32_t handlers = c.Type().Handlers();
+    if (handlers & HandlesUpdate) updateList.Remove(&c);
+    if (handlers & HandlesLateUpdate) lateUpdateList.Remove(&c);
+    if (handlers & HandlesFixedUpdate) fixedUpdateList.Remove(&c);
+    c.inPhaseLists = false;
+}
+
+void Runtime::UpdatesAsleepChanged(Component& c) {
+    // Not started yet: the start pass lists it unless it sleeps then.
+    if (c.dead || !c.started) return;
+    if (c.updatesAsleep && c.inPhaseLists)
+        Unlist(c);
+    else if (!c.updatesAsleep && !c.inPhaseLists)
+        List(c);
 }
 
 // ---- Lifecycle ----

@@ -169,6 +169,7 @@ public:
     void ComponentAdded(Component& component);
     void ActivationChanged(SceneObject& object);
     void EnabledChanged(Component& component);
+    void UpdatesAsleepChanged(Component& component);
 
     // Runs one handler call; an escaping exception is logged with the component and handler.
     template <class F>
@@ -185,9 +186,18 @@ public:
     static void ReportException(const Component& component, const char* handler, const char* message);
 
 private:
+    // The components of one per-frame handler, by execution order, each bucket in creation order.
     struct PhaseList {
+        static constexpr size_t NotRunning = SIZE_MAX;
         std::vector<std::pair<int, std::vector<Component*>>> buckets;
+        // While the pass runs: the bucket it is in, the index there to call next and the component
+        // being called. Insert and Remove move them along, so that a component listed or unlisted
+        // during the pass is neither skipped nor called twice.
+        size_t runningBucket = NotRunning;
+        size_t next = 0;
+        const Component* current = nullptr;
         void Insert(Component* component);
+        void Remove(const Component* component);
         void Compact();
     };
 
@@ -223,6 +233,9 @@ private:
     void DeliverEnable(Component& component);
     void DeliverDisable(Component& component);
     void RunStartPass();
+    // Into (out of) the per-frame lists of the handlers its type has.
+    void List(Component& component);
+    void Unlist(Component& component);
     void ProcessDestroyQueue();
     void DestroyTreeNow(SceneObject& object, std::vector<std::unique_ptr<SceneObject>>& graveyard);
     void DestroyComponentNow(Component& component);

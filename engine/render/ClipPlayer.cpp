@@ -44,6 +44,7 @@ void ClipPlayer::Play(std::string_view clipName) {
     playing = clip;
     libraryGeneration = library.Generation();
     time = 0.0f;
+    SetUpdatesAsleep(false);
     Apply();
 }
 
@@ -51,6 +52,7 @@ void ClipPlayer::Stop() {
     if (!playing) return;
     playing = nullptr;
     time = 0.0f;
+    SetUpdatesAsleep(true);
     if (SceneObject* object = target.Get()) {
         object->SetLocalPosition(restPosition);
         object->SetLocalRotation(restRotation);
@@ -80,6 +82,8 @@ void ClipPlayer::VisitFields(FieldVisitor& v) {
     v("Target", Target);
     v("PlayOnStart", PlayOnStart);
 }
+
+void ClipPlayer::Awake() { SetUpdatesAsleep(!playing); }
 
 void ClipPlayer::Start() {
     if (PlayOnStart && !Clip.empty()) Play();

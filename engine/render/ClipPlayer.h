@@ -14,7 +14,8 @@ class SceneObject;
 
 // Plays one named procedural clip of the animation library ("Shake", "HitWobble") on its object
 // or on a named child, at a playback speed. Playing again restarts the clip; when it ends (or
-// on Stop) the object is back in the pose it had when the clip started.
+// on Stop) the object is back in the pose it had when the clip started. At rest it takes no
+// part in the frame (an arena has a clip player on every tuft of grass).
 class ClipPlayer : public Component {
 public:
     std::string Clip;          // the default clip
@@ -31,6 +32,7 @@ public:
     std::string_view PlayingClip() const;
 
     void VisitFields(FieldVisitor& v) override;
+    void Awake() override;
     void Start() override;
     void OnDisable() override;
     void Update() override;

@@ -6,6 +6,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/math/Mathf.h"
 #include "engine/math/Quaternion.h"
+#include "engine/render/Presentation.h"
 #include "engine/render/Renderer.h"
 
 namespace Engine {
@@ -25,6 +26,11 @@ float ParticleBurst::NextUnit() {
 }
 
 void ParticleBurst::Emit() {
+    // Nobody sees sparks where the picture sleeps.
+    if (Presentation::IsAsleep(GetRuntime())) {
+        Stop();
+        return;
+    }
     const int count = std::clamp(Count, 0, MaxParticlesPerBurst);
     particles.resize(static_cast<size_t>(count));
     const SceneObject& host = Host();
@@ -48,6 +54,7 @@ void ParticleBurst::Emit() {
     }
     playing = !particles.empty() && life > 0.0f;
     if (!playing) particles.clear();
+    SetUpdatesAsleep(!playing);
 }
 
 void ParticleBurst::Play() {
@@ -64,6 +71,7 @@ void ParticleBurst::Stop() {
     particles.clear();
     playing = false;
     playPending = false;
+    SetUpdatesAsleep(true);
 }
 
 Color ParticleBurst::ColorOf(const Particle& p) const {
@@ -87,10 +95,12 @@ void ParticleBurst::Update() {
     }
     std::erase_if(particles, [](const Particle& p) { return p.age >= p.lifetime; });
     if (particles.empty()) {
-        if (Loop)
+        if (Loop) {
             Emit();
-        else
+        } else {
             playing = false;
+            SetUpdatesAsleep(true);
+        }
     }
 }
 
@@ -115,6 +125,8 @@ void ParticleBurst::Awake() {
     // Each burst scatters differently, and the same way in every run.
     randomState ^= (InstanceId() + 1) * 0xBF58476D1CE4E5B9ull;
     if (randomState == 0) randomState = 1;
+    // Out of the frame until something plays.
+    SetUpdatesAsleep(!playing);
 }
 
 void ParticleBurst::OnEnable() {

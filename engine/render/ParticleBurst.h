@@ -18,7 +18,8 @@ namespace Engine {
 // waits and emits when the burst is switched on. IsPlaying() stays true until the last particle
 // has died, or for good with Loop, which emits a new burst whenever one has died out. Stop()
 // removes every particle at once (and cancels a waiting Play); switching off stops too. Randomness comes from the burst's own generator, so
-// effects never disturb the game's seeded draws.
+// effects never disturb the game's seeded draws. A burst that is not playing takes no part in
+// the frame; where the picture sleeps (Presentation) nothing plays and nothing is drawn.
 class ParticleBurst : public Component {
 public:
     struct Particle {

@@ -30,6 +30,8 @@ void Grass::Awake() {
     // The field looks for the room manager once for all its tufts (an arena has hundreds).
     roomManager = Engine::Ref<Room::RoomManager>(f ? f->Rooms() : GetRuntime().FindObjectOfType<Room::RoomManager>());
     if (f) f->Register(*this);
+    // The fades are all the frame does for a tuft, and only the picture shows them.
+    if (Engine::Presentation::IsAsleep(GetRuntime())) SetUpdatesAsleep(true);
 }
 
 void Grass::OnDestroy() {

@@ -1,6 +1,7 @@
 // Order of handlers, first frames, deferred destruction, activation and execution order.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -167,6 +168,80 @@ TEST_F(LifecycleTest, InactiveComponentStartsOnlyWhenFirstEnabled) {
     t.Frames(1);
     EXPECT_EQ(journal, (std::vector<std::string>{"sleeper.Awake", "sleeper.OnEnable", "sleeper.Start",
                                                  "sleeper.Update", "sleeper.LateUpdate"}));
+}
+
+// Runs what a test gives it in its per-frame call, then records the call.
+class Scripted : public Recorder {
+public:
+    std::function<void()> onUpdate;
+    void Update() override {
+        if (onUpdate) onUpdate();
+        Recorder::Update();
+    }
+};
+
+TEST_F(LifecycleTest, ASleepingComponentIsSkippedAndWokenDuringAPassRunsOnlyIfItsTurnIsToCome) {
+    // Creation order a, w, b, c; `early` runs before all of them.
+    Recorder* a = t.runtime.CreateObject("a").AddComponent<Recorder>();
+    Scripted* w = t.runtime.CreateObject("w").AddComponent<Scripted>();
+    Recorder* b = t.runtime.CreateObject("b").AddComponent<Recorder>();
+    t.runtime.CreateObject("c").AddComponent<Recorder>();
+    EarlyRecorder* early = t.runtime.CreateObject("early").AddComponent<EarlyRecorder>();
+    // Asleep before its first frame: it still starts, but takes no per-frame calls.
+    b->SetUpdatesAsleep(true);
+    early->SetUpdatesAsleep(true);
+    journal.clear();
+    t.Frames(1);
+    EXPECT_EQ(journal, (std::vector<std::string>{"early.Start", "a.Start", "w.Start", "b.Start", "c.Start",
+                                                 "a.Update", "w.Update", "c.Update", "a.LateUpdate",
+                                                 "w.LateUpdate", "c.LateUpdate"}));
+
+    // Woken during w's call: b and c come after w and run in this pass; a and early have had
+    // their turn (early in a bucket of its own); all are back for the late pass.
+    a->SetUpdatesAsleep(true);
+    w->onUpdate = [&] {
+        a->SetUpdatesAsleep(false);
+        b->SetUpdatesAsleep(false);
+        early->SetUpdatesAsleep(false);
+        w->onUpdate = nullptr;
+    };
+    journal.clear();
+    t.Frames(1);
+    EXPECT_EQ(journal, (std::vector<std::string>{"w.Update", "b.Update", "c.Update", "early.LateUpdate",
+                                                 "a.LateUpdate", "w.LateUpdate", "b.LateUpdate", "c.LateUpdate"}));
+
+    // Falling asleep in its own call, or asleep and awake again, skips nobody and calls nobody
+    // twice; putting an earlier one to sleep mid-pass does not skip the next one either.
+    w->onUpdate = [&] {
+        w->SetUpdatesAsleep(true);
+        w->SetUpdatesAsleep(false);
+        w->SetUpdatesAsleep(true);
+        a->SetUpdatesAsleep(true);
+    };
+    journal.clear();
+    t.Frames(1);
+    EXPECT_EQ(journal, (std::vector<std::string>{"early.Update", "a.Update", "w.Update", "b.Update", "c.Update",
+                                                 "early.LateUpdate", "b.LateUpdate", "c.LateUpdate"}));
+    EXPECT_TRUE(w->UpdatesAsleep());
+    journal.clear();
+    t.Frames(1);
+    EXPECT_EQ(journal, (std::vector<std::string>{"early.Update", "b.Update", "c.Update", "early.LateUpdate",
+                                                 "b.LateUpdate", "c.LateUpdate"}));
+
+    // Sleeping is not disabling: a sleeper that is switched off and on gets its OnDisable and
+    // OnEnable, and when woken it is still in creation order.
+    journal.clear();
+    w->SetEnabled(false);
+    w->SetEnabled(true);
+    EXPECT_EQ(journal, (std::vector<std::string>{"w.OnDisable", "w.OnEnable"}));
+    w->onUpdate = nullptr;
+    w->SetUpdatesAsleep(false);
+    a->SetUpdatesAsleep(false);
+    journal.clear();
+    t.Frames(1);
+    EXPECT_EQ(journal, (std::vector<std::string>{"early.Update", "a.Update", "w.Update", "b.Update", "c.Update",
+                                                 "early.LateUpdate", "a.LateUpdate", "w.LateUpdate",
+                                                 "b.LateUpdate", "c.LateUpdate"}));
 }
 
 TEST_F(LifecycleTest, AnExceptionInAHandlerIsLoggedAndTheFrameGoesOn) {
