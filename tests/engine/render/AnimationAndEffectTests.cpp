@@ -311,6 +311,26 @@ TEST(ParticleBurst, LivesForItsLifetimeLoopsAndStops) {
     EXPECT_FALSE(burst->IsPlaying());
 }
 
+TEST(ParticleBurst, NothingPlaysWhereThePictureSleepsAndAnIdleBurstTakesNoFrameCall) {
+    for (const bool asleep : {false, true}) {
+        SCOPED_TRACE(asleep ? "asleep" : "watched");
+        Testing::TestRuntime t;
+        t.runtime.AddSystem<Presentation>().Asleep = asleep;
+        auto* burst = t.runtime.CreateObject("Fx").AddComponent<ParticleBurst>();
+        burst->Loop = true;
+        t.Frames(1);
+        EXPECT_TRUE(burst->UpdatesAsleep());  // idle: out of the frame
+        burst->Play();
+        EXPECT_EQ(burst->IsPlaying(), !asleep);
+        EXPECT_EQ(burst->UpdatesAsleep(), asleep);
+        t.Frames(90);  // past a lifetime: a looping burst goes on where it is watched
+        EXPECT_EQ(burst->IsPlaying(), !asleep);
+        EXPECT_EQ(burst->AliveCount() > 0, !asleep);
+        burst->Stop();
+        EXPECT_TRUE(burst->UpdatesAsleep());
+    }
+}
+
 TEST(ParticleBurst, ScattersByItsOwnGeneratorNotTheGames) {
     auto run = [](bool withEffects) {
         Testing::TestRuntime t(THICKET_TEST_DATA_DIR, 7);
