@@ -1,5 +1,4 @@
 #pragma once
-#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -27,7 +26,8 @@ class Character;
 // to skip. No allocation once its storage has grown to the list.
 class CharacterGrid {
 public:
-    static constexpr float CellSize = 8.0f;  // world units
+    static constexpr float CellSize = 8.0f;  // world units, the finest; coarser when the crowd is spread wide
+    static constexpr float CoarsestCell = 32.0f;
     // Shorter lists are simply walked: a look at every entry is then cheaper than the cells.
     static constexpr size_t GridFrom = 16;
 
@@ -51,27 +51,29 @@ private:
     static constexpr uint32_t Unplaced = UINT32_MAX;  // not in any cell: visited by every search
 
     bool SameList(const std::vector<Engine::Ref<Character>>& characters, const Engine::Runtime& runtime) const;
-    // The cell along one axis, or false for a coordinate too far out to have one.
-    static bool CellAlong(float coordinate, int64_t& cell) {
-        if (!(std::fabs(coordinate) < 1e9f)) return false;
-        cell = static_cast<int64_t>(std::floor(coordinate / CellSize));
+    // The cells [first, last] of one axis (`cells` long, from `origin`) that the span
+    // [from, to] meets; false when it meets none. Computed in double, where a float
+    // coordinate's offset from the origin is exact.
+    bool CellsAlong(double from, double to, double origin, int64_t cells, int64_t& first, int64_t& last) const {
+        const double a = (from - origin) / cellSize, b = (to - origin) / cellSize;
+        if (!(a <= b) || b < 0.0 || a >= static_cast<double>(cells)) return false;
+        first = a <= 0.0 ? 0 : static_cast<int64_t>(std::floor(a));
+        last = b >= static_cast<double>(cells - 1) ? cells - 1 : static_cast<int64_t>(std::floor(b));
         return true;
-    }
-    // Cells share the buckets of a table about twice as long as the list; a search reads each
-    // bucket it meets once.
-    uint32_t BucketOf(int64_t x, int64_t z) const {
-        const uint64_t h = static_cast<uint64_t>(x) * 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(z) * 0xC2B2AE3D27D4EB4Full;
-        return static_cast<uint32_t>((h >> 32) & bucketMask);
     }
 
     std::vector<unsigned char> listed;  // the list's handles as last built, byte for byte
-    std::vector<uint32_t> bucketStart; // buckets + 1 offsets into `byBucket`
-    std::vector<uint32_t> byBucket;    // list indices, bucket by bucket
-    std::vector<uint32_t> unplaced;    // list indices of characters with no cell
-    std::vector<uint32_t> bucketOf;    // scratch of a build: each index's bucket
-    mutable std::vector<uint32_t> searchedIn;  // per bucket: the search that last read it
-    mutable uint32_t searches = 0;
-    uint32_t bucketMask = 0;
+    // The cells cover the box around the placed characters, row by row (z), each row `columns`
+    // cells along x; a row's cells lie side by side in `byCell`, so a search reads one span of
+    // it per row it meets.
+    std::vector<uint32_t> cellStart;  // cells + 1 offsets into `byCell`
+    std::vector<uint32_t> byCell;     // list indices, cell by cell
+    std::vector<uint32_t> unplaced;   // list indices of characters with no cell
+    std::vector<uint32_t> cellOf;     // scratch of a build: each index's cell
+    std::vector<float> alongX, alongZ;  // scratch of a build: where the placed ones stand
+    double originX = 0, originZ = 0;  // the corner of the first cell
+    double cellSize = CellSize;
+    int64_t columns = 0, rows = 0;
     bool walk = true;  // the list is short (or unbuilt): searches walk it
     const Engine::Runtime* builtFor = nullptr;
     uint64_t builtAtMoves = 0;
@@ -85,26 +87,19 @@ void CharacterGrid::ForEachNear(const std::vector<Engine::Ref<Character>>& chara
     const size_t known = listed.size() / sizeof(Engine::Ref<Character>);
     const size_t count = characters.size() < known ? characters.size() : known;
     // A little wider than asked, so that rounding at a cell's edge cannot leave a candidate out.
-    const float reach = radius * 1.001f + 0.01f;
-    int64_t x0 = 0, x1 = 0, z0 = 0, z1 = 0;
-    const bool local = !walk && CellAlong(center.x - reach, x0) && CellAlong(center.x + reach, x1) &&
-                       CellAlong(center.z - reach, z0) && CellAlong(center.z + reach, z1) &&
-                       (x1 - x0 + 1) * (z1 - z0 + 1) <= static_cast<int64_t>(bucketMask) + 1;
-    if (!local) {
+    const double reach = static_cast<double>(radius) * 1.001 + 0.01;
+    if (walk || !(std::fabs(center.x) < 1e9f) || !(std::fabs(center.z) < 1e9f) || !(reach >= 0.0)) {
         for (size_t i = 0; i < count; ++i) visit(i, characters[i].Get());
         return;
     }
-    if (++searches == 0) {  // wrapped around: forget which search read what
-        std::fill(searchedIn.begin(), searchedIn.end(), 0u);
-        searches = 1;
-    }
-    for (int64_t z = z0; z <= z1; ++z)
-        for (int64_t x = x0; x <= x1; ++x) {
-            const uint32_t bucket = BucketOf(x, z);
-            if (searchedIn[bucket] == searches) continue;
-            searchedIn[bucket] = searches;
-            for (uint32_t at = bucketStart[bucket]; at < bucketStart[bucket + 1]; ++at) {
-                const uint32_t i = byBucket[at];
+    int64_t x0 = 0, x1 = 0, z0 = 0, z1 = 0;
+    if (CellsAlong(center.x - reach, center.x + reach, originX, columns, x0, x1) &&
+        CellsAlong(center.z - reach, center.z + reach, originZ, rows, z0, z1))
+        for (int64_t z = z0; z <= z1; ++z) {
+            const size_t row = static_cast<size_t>(z * columns);
+            const uint32_t end = cellStart[row + static_cast<size_t>(x1) + 1];
+            for (uint32_t at = cellStart[row + static_cast<size_t>(x0)]; at < end; ++at) {
+                const uint32_t i = byCell[at];
                 if (i < count) visit(static_cast<size_t>(i), characters[i].Get());
             }
         }

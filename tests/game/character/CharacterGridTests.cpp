@@ -144,4 +144,41 @@ TEST_F(CharacterGridTest, TheGridIsRebuiltOnlyWhenACharacterMovedOrTheListChange
     }
 }
 
+// The point of the cells: however many characters the room holds, a search reads about those
+// around it, in a crowd spread over an arena as in one packed together, and in a list with
+// one character standing far out.
+TEST_F(CharacterGridTest, ASearchReadsAboutTheCharactersAroundItInACrowdOfAnySize) {
+    struct Case {
+        const char* name;
+        int characters;
+        float half;  // of the square they stand in
+        bool straggler;
+    };
+    const Case cases[] = {
+        {"a wide arena", 128, 80, false},
+        {"a packed square", 512, 40, false},
+        {"with one far out", 128, 80, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        list.clear();
+        for (int i = 0; i < c.characters; ++i) list.emplace_back(Spawn(RandomPoint(c.half)));
+        if (c.straggler) list.emplace_back(Spawn({5e6f, 0, -5e6f}));
+        grid.Refresh(list, t.runtime);
+        size_t visited = 0, within = 0;
+        constexpr float Radius = 13.0f;
+        for (int i = 0; i < 200; ++i) {
+            const Engine::Vector3 center = RandomPoint(c.half);
+            grid.ForEachNear(list, center, Radius, [&](size_t, Fighter*) { ++visited; });
+            for (const auto& f : list)
+                within += Engine::Vector3::Distance(f->Host().Position(), center) <= Radius ? 1 : 0;
+            ExpectSearchMatchesTheList(center, Radius);
+        }
+        // The cells a search meets make a square a little wider than its circle; with far-out
+        // characters the cells are coarser, still a small part of the room.
+        EXPECT_LT(visited, (c.straggler ? 12 : 4) * within + 200) << visited << " read, " << within << " within reach";
+        EXPECT_LT(visited, 200 * list.size() / 4) << "a search reads a small part of the list";
+    }
+}
+
 }  // namespace
