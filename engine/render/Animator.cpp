@@ -104,6 +104,8 @@ void Animator::Bind() {
     bones.clear();
     poseDue.clear();
     posesDue = 0;
+    posePath.clear();
+    posePathBones.clear();
     actionTimes.clear();
     state = previousState = -1;
     fade = 1.0f;
@@ -238,12 +240,29 @@ void Animator::ApplyPose() {
 
 void Animator::ApplyPoseAbove(const SceneObject& part) {
     if (posesDue == 0 || !set) return;
-    // From the part up to this animator's object: few levels, few bones.
+    // From the part up to this animator's object (or the root when the part is not below it).
+    size_t length = 0;
+    bool samePath = true;
     for (const SceneObject* o = &part; o; o = o->Parent()) {
-        for (size_t b = 0; b < bones.size(); ++b)
-            if (poseDue[b] && bones[b].object.Raw() == o && bones[b].object.Get()) WriteBone(b);
+        if (length >= posePath.size() || posePath[length] != o) {
+            samePath = false;
+            break;
+        }
+        ++length;
         if (o == &Host()) break;
     }
+    if (!samePath || length != posePath.size()) {
+        posePath.clear();
+        posePathBones.clear();
+        for (const SceneObject* o = &part; o; o = o->Parent()) {
+            posePath.push_back(o);
+            for (size_t b = 0; b < bones.size(); ++b)
+                if (bones[b].object.Raw() == o) posePathBones.push_back(static_cast<uint32_t>(b));
+            if (o == &Host()) break;
+        }
+    }
+    for (const uint32_t b : posePathBones)
+        if (poseDue[b] && bones[b].object.Get()) WriteBone(b);
 }
 
 Animator* Animator::Above(const SceneObject& object) {

@@ -105,6 +105,11 @@ private:
     std::vector<uint8_t> poseDue;
     size_t posesDue = 0;
     std::vector<float> actionTimes;  // seconds into each action, < 0 when not playing
+    // The way from the part ApplyPoseAbove was last asked for up to this object (the part first),
+    // and the bones on it in the order they are written: a shot asks for the same muzzle again
+    // and again, and the way is only walked to tell that it still holds.
+    std::vector<const SceneObject*> posePath;
+    std::vector<uint32_t> posePathBones;
     int state = -1;
     int previousState = -1;
     float fade = 1.0f;

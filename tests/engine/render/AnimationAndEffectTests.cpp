@@ -426,3 +426,23 @@ TEST(AnimatorAsleep, UnreadBonesAreNotWritten) {
     EXPECT_EQ(Animator::Above(unwatched.muzzle), unwatched.animator);
     EXPECT_EQ(Animator::Above(unwatched.t.runtime.CreateObject("Elsewhere")), nullptr);
 }
+
+TEST(AnimatorAsleep, AReaderWhosePartMovedUnderAnotherBoneGetsThatBonesPose) {
+    Rig drawn(false), unwatched(true);
+    for (Rig* rig : {&drawn, &unwatched}) rig->animator->SetFloat("Move", 1.0f);
+    auto frames = [&](int count) {
+        for (int i = 0; i < count; ++i)
+            for (Rig* rig : {&drawn, &unwatched}) rig->t.Frames(1);
+    };
+    frames(10);
+    unwatched.animator->ApplyPoseAbove(unwatched.muzzle);
+    EXPECT_EQ(unwatched.muzzle.Position(), drawn.muzzle.Position());
+    const Quaternion legAtRest = unwatched.legL.LocalRotation();
+    // The weapon changes hands to the leg: asked for the same muzzle, the way down is the new one.
+    for (Rig* rig : {&drawn, &unwatched}) rig->weapon.SetParent(&rig->legL, false);
+    frames(10);
+    unwatched.animator->ApplyPoseAbove(unwatched.muzzle);
+    EXPECT_NE(unwatched.legL.LocalRotation(), legAtRest);
+    EXPECT_EQ(unwatched.legL.LocalRotation(), drawn.legL.LocalRotation());
+    EXPECT_EQ(unwatched.muzzle.Position(), drawn.muzzle.Position());
+}
