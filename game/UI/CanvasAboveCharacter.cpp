@@ -151,7 +151,10 @@ void CanvasAboveCharacter::FaceCamera() {
 void CanvasAboveCharacter::LateUpdate() {
     const Character::Character* character = Character.Get();
     if (!character) return;
-    Host().SetPosition(character->Host().Position() + Offset);
+    // Once detached the panel's own position is the one written, and a character standing
+    // still moves nothing (a move marks the panel's whole tree of bars and texts moved).
+    const Engine::Vector3 above = character->Host().Position() + Offset;
+    if (Host().Parent() || Host().LocalPosition() != above) Host().SetPosition(above);
     // Nearer panels are drawn over farther ones, so crowded bars overlap in depth order
     // instead of mixing their parts (centimetres of distance to the camera).
     if (const Engine::Camera* cam = camera.Get(); cam && canvas) {
