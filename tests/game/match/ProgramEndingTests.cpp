@@ -99,7 +99,8 @@ TEST(ProgramEndingTest, AQuitSignalLeavesTheMatchPaysAndWritesTheReport) {
         const auto report = folder.Path() / "report.json";
         const std::string program = std::string(THICKET_BIN_DIR) + "/thicket";
         const std::string data = (folder.Path() / "data").string(), reportPath = report.string();
-        std::vector<std::string> args{program,  "--headless", "--seed",   "4",      "--seconds", "3600", "--autoplay",
+        // A day, the longest match the command line takes: a whole hour now plays in about a second.
+        std::vector<std::string> args{program,  "--headless", "--seed",   "4",      "--seconds", "86400", "--autoplay",
                                       "--bots", "3",          "--data-dir", data,   "--report",  reportPath};
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
@@ -128,7 +129,7 @@ TEST(ProgramEndingTest, AQuitSignalLeavesTheMatchPaysAndWritesTheReport) {
         const json written = json::parse(ReadFile(report), nullptr, false);
         ASSERT_FALSE(written.is_discarded());
         // Wherever the signal found it (a loaded machine may still be in the menu), the match ends early.
-        EXPECT_LT(written["simulatedSeconds"].get<double>(), 3600.0);
+        EXPECT_LT(written["simulatedSeconds"].get<double>(), 86400.0);
         EXPECT_TRUE(written["reward"]["saved"].get<bool>());
         EXPECT_EQ(written["events"]["OnMatchLeft"], 1);
         const int coins = written["profile"]["softCoins"].get<int>();
