@@ -630,7 +630,7 @@ void WorldImpl::RefreshMovingBodies() {
 void WorldImpl::Step(float dt) {
     Sync();
     RefreshMovingBodies();
-    for (auto& b : bodies)
+    for (Body* b : movingBodies)
         if (b->kind == BodyKind::Dynamic) {
             b->preStepVelocity = b->object->getLinearVelocity();
             b->preStepTransform = b->object->getWorldTransform();
@@ -642,9 +642,11 @@ void WorldImpl::Step(float dt) {
     DeliverEvents();
 }
 
+// Only dynamic bodies move inside a step. The moving bodies were listed before it, and nothing
+// joins or leaves the world until the events go out.
 void WorldImpl::WriteBack() {
-    for (auto& owned : bodies) {
-        Body& b = *owned;
+    for (Body* moving : movingBodies) {
+        Body& b = *moving;
         if (b.kind != BodyKind::Dynamic) continue;
         const btTransform& t = b.object->getWorldTransform();
         const Quaternion rotation = b.shape.upright ? b.rotation : FromBt(t.getRotation()).Normalized();
