@@ -909,13 +909,15 @@ bool NavigationSystem::Impl::Snapped(Vector3 point, Vector3 onMesh) const {
 }
 
 // The destination's polygon and point on the mesh (0 when it has none), known from the hint while
-// the destination and the mesh stay as they were.
+// the destination and the mesh stay as they were, and found without a search while it stays on
+// the polygon it was on.
 dtPolyRef NavigationSystem::Impl::End(Vector3 to, NavMeshPath::MeshHint& hint) const {
     if (hint.build == build && std::memcmp(&hint.target, &to, sizeof to) == 0) return static_cast<dtPolyRef>(hint.endPolygon);
     const std::array<float, 3> extents = SnapExtents();
-    dtPolyRef endRef;
+    // A chased destination that moved mostly still stands on the polygon it stood on.
+    dtPolyRef endRef = static_cast<dtPolyRef>(hint.endPolygon);
     Vector3 end;
-    if (!Nearest(to, extents.data(), endRef, end) || !Snapped(to, end)) endRef = 0;
+    if (!OnPolygon(endRef, to, end) && (!Nearest(to, extents.data(), endRef, end) || !Snapped(to, end))) endRef = 0;
     hint.build = build;
     hint.target = to;
     hint.endPolygon = endRef;

@@ -294,6 +294,44 @@ TEST_F(NavigationTest, PlansIntoAReusedPathAreThePlansOfAFreshOne) {
     EXPECT_GT(invalid, 100) << "off the mesh and unreachable too";
 }
 
+// A chased destination creeps a little between plans, mostly on the polygon it stood on: every
+// plan into the reused path is still the plan a fresh path gets, as the destination crosses
+// polygon edges, climbs a raised step, runs into a wall and off the mesh, and after a rebuild.
+TEST_F(NavigationTest, ACreepingDestinationIsPlannedAsAFreshPathWould) {
+    Floor(60);
+    Box("step", {10, 0.15f, 10}, {8, 0.3f, 8}, ground);
+    SceneObject& wall = Box("wall", {0, 1, 0}, {2, 2, 40}).Host();
+    Box("rock", {-12, 1, -8}, {4, 2, 3});
+    ASSERT_TRUE(nav.Rebuild());
+    const auto same = [](const NavMeshPath& a, const NavMeshPath& b) {
+        return a.status == b.status && a.corners.size() == b.corners.size() &&
+               std::equal(a.corners.begin(), a.corners.end(), b.corners.begin(),
+                          [](Vector3 p, Vector3 q) { return std::memcmp(&p, &q, sizeof p) == 0; });
+    };
+    NavMeshPath reused;
+    int valid = 0, invalid = 0;
+    const auto chase = [&](const char* stage) {
+        for (int step = 0; step < 1500; ++step) {
+            const Vector3 from{-20 + static_cast<float>(step % 7), 0, -20 + static_cast<float>(step / 100)};
+            // Creeping 0.07 a step along a wide zigzag, now and then off the floor's edge.
+            Vector3 to{-31 + std::fmod(static_cast<float>(step) * 0.07f, 62.0f), 0, 12 * std::sin(static_cast<float>(step) * 0.013f)};
+            to.y = Footprint({10, 0, 10}, {8, 0, 8}).Distance(to) == 0 ? 0.3f : 0.0f;
+            const bool planned = nav.CalculatePath(from, to, reused);
+            const NavMeshPath fresh = nav.FindPath(from, to);
+            ASSERT_TRUE(same(reused, fresh)) << stage << ", step " << step << " toward " << to.x << ", " << to.z;
+            (planned ? valid : invalid)++;
+        }
+    };
+    chase("first mesh");
+    const Bounds where = wall.GetComponent<BoxCollider>()->Bounds();
+    runtime.Destroy(wall);
+    nav.RequestRebuild(where);
+    t.Frames(1);
+    chase("rebuilt without the wall");
+    EXPECT_GT(valid, 2000);
+    EXPECT_GT(invalid, 50) << "on the wall and off the floor";
+}
+
 // A plan asked for its first few corners draws exactly those of the whole plan, and completing
 // it later (from wherever its walker stands now) draws the rest of that same plan; a path on a
 // mesh rebuilt since cannot be completed.
