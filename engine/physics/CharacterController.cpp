@@ -644,7 +644,179 @@ void WorldImpl::Place(CharacterController& mover, Body& self, Vector3 hostStart,
     self.position = host.Position();
     self.rotation = host.Rotation();
     self.object->setWorldTransform(BodyTransform(self, self.position, self.rotation));
-    dynamics.updateSingleAabb(self.object.get());
+    RefreshMoverBox(self);
+}
+
+namespace {
+
+// What the broadphase's pair search after a box refresh does with each box it finds.
+struct PairSeeker : btDbvt::ICollide {
+    using btDbvt::ICollide::Process;
+    explicit PairSeeker(btDbvtBroadphase& b) : broadphase(b) {}
+    void Process(const btDbvtNode* a, const btDbvtNode* b) override {
+        if (a == b) return;
+        broadphase.m_paircache->addOverlappingPair(static_cast<btBroadphaseProxy*>(a->data),
+                                                   static_cast<btBroadphaseProxy*>(b->data));
+        ++broadphase.m_newpairs;
+    }
+    btDbvtBroadphase& broadphase;
+};
+
+}  // namespace
+
+// The lists that stand for the resting set: the grid of static boxes, built when the world's
+// first mover moves, again after a body is freed (the grid names bodies) or when the list of
+// the others grows long; and the others, found by a full look at the resting set after those
+// or when the broadphase made more than one pass since, else by what came to rest in the pass.
+bool WorldImpl::RefreshRestingSet() {
+    constexpr int Resting = btDbvtBroadphase::STAGECOUNT;
+    const int pid = broadphase.m_pid;
+    const bool freed = restingFreed != freedBodies;
+    if (restingKnown && !freed && pid == restingSetPid) return true;
+    const bool newGrid = !restingGridBuilt || freed || restingOthers.size() > MaxRestingOthers;
+    if (newGrid) {
+        // The static colliders (parked ones too) by their exact boxes: a proxy's leaf among the
+        // resting boxes has its exact box, and a new box puts it among the moving ones.
+        if (++restingGridGeneration == 0) restingGridGeneration = 1;
+        restingStatics.Begin();
+        for (const auto* list : {&bodies, &parked})
+            for (const auto& b : *list) {
+                if (b->kind != BodyKind::Static || !b->registered) continue;
+                const auto* proxy = static_cast<const btDbvtProxy*>(b->object->getBroadphaseHandle());
+                if (!proxy) continue;
+                restingStatics.Add(b.get(), proxy->m_aabbMin.x(), proxy->m_aabbMin.z(), proxy->m_aabbMax.x(),
+                                   proxy->m_aabbMax.z());
+                b->restingGridStamp = restingGridGeneration;
+                b->restingLow = proxy->m_aabbMin;
+                b->restingHigh = proxy->m_aabbMax;
+            }
+        restingStatics.Finish();
+        restingGridBuilt = true;
+    }
+    bool known = true;
+    auto note = [&](btDbvtProxy* p) {
+        Body* b = BodyOf(static_cast<const btCollisionObject*>(p->m_clientObject));
+        if (!b) {
+            known = false;
+            return;
+        }
+        if (InRestingGrid(*b, *p) || b->restingListStamp == restingListGeneration) return;
+        b->restingListStamp = restingListGeneration;
+        restingOthers.push_back(p);
+    };
+    if (newGrid || !restingKnown || pid != restingSetPid + 1) {
+        if (++restingListGeneration == 0) restingListGeneration = 1;
+        restingOthers.clear();
+        for (btDbvtProxy* p = broadphase.m_stageRoots[Resting]; p && known; p = p->links[1]) note(p);
+    } else {
+        // A proxy put among the moving boxes rests again only after two passes: what came to
+        // rest in this one was among the moving boxes at the last look.
+        for (btDbvtProxy* p : recentProxies)
+            if (p->stage == Resting) note(p);
+    }
+    recentProxies.clear();
+    for (int stage = 0; stage < Resting; ++stage)
+        for (btDbvtProxy* p = broadphase.m_stageRoots[stage]; p; p = p->links[1]) recentProxies.push_back(p);
+    restingSetPid = pid;
+    restingFreed = freedBodies;
+    restingKnown = known;
+    return known;
+}
+
+bool WorldImpl::SeekRestingPairs(btDbvtProxy& proxy) {
+    constexpr int Resting = btDbvtBroadphase::STAGECOUNT;
+    if (!restingSearch || !RefreshRestingSet()) return false;
+    btOverlappingPairCache& cache = *broadphase.m_paircache;
+    const btDbvtVolume& volume = proxy.leaf->volume;
+    int met = 0, fresh = 0;
+    btDbvtProxy* first = nullptr;
+    auto meet = [&](btDbvtProxy& other) {
+        ++met;
+        if (fresh < 2 && cache.needsBroadphaseCollision(&other, &proxy) && !cache.findPair(&other, &proxy)) {
+            first = &other;
+            ++fresh;
+        }
+    };
+    const btVector3 lo = volume.Mins(), hi = volume.Maxs();
+    restingStatics.Visit(lo.x(), lo.z(), hi.x(), hi.z(), [&](Body& b) {
+        auto& other = *static_cast<btDbvtProxy*>(b.object->getBroadphaseHandle());
+        if (other.stage == Resting && InRestingGrid(b, other) && Intersect(other.leaf->volume, volume)) meet(other);
+    });
+    for (btDbvtProxy* p : restingOthers) {
+        if (p->stage != Resting || !Intersect(p->leaf->volume, volume)) continue;
+        // One whose box went back to the one in the grid is found there.
+        if (!InRestingGrid(*BodyOf(static_cast<const btCollisionObject*>(p->m_clientObject)), *p)) meet(*p);
+    }
+    if (fresh > 1) {
+        ++restingWalks;
+        return false;
+    }
+    broadphase.m_newpairs += met;
+    if (first) cache.addOverlappingPair(first, &proxy);
+    ++restingSearches;
+    return true;
+}
+
+// Bullet's box refresh of one object (btCollisionWorld::updateSingleAabb and the broadphase's
+// setAabb), step for step, so that trees, stages, counters and pairs end exactly as its own.
+void WorldImpl::RefreshMoverBox(Body& self) {
+    btRigidBody& o = *self.object;
+    auto* proxy = static_cast<btDbvtProxy*>(o.getBroadphaseHandle());
+    if (!proxy || !o.isStaticObject()) {
+        dynamics.updateSingleAabb(&o);
+        return;
+    }
+    btVector3 low, high;
+    o.getCollisionShape()->getAabb(o.getWorldTransform(), low, high);
+    const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+    low -= threshold;
+    high += threshold;
+    btDbvtBroadphase& bp = broadphase;
+    btDbvtVolume box = btDbvtVolume::FromMM(low, high);
+    bool seek = false;
+    if (proxy->stage == btDbvtBroadphase::STAGECOUNT) {
+        bp.m_sets[1].remove(proxy->leaf);
+        proxy->leaf = bp.m_sets[0].insert(box, proxy);
+        seek = true;
+    } else {
+        ++bp.m_updates_call;
+        if (Intersect(proxy->leaf->volume, box)) {
+            const btVector3 delta = low - proxy->m_aabbMin;
+            btVector3 velocity((proxy->m_aabbMax - proxy->m_aabbMin) / 2 * bp.m_prediction);
+            if (delta[0] < 0) velocity[0] = -velocity[0];
+            if (delta[1] < 0) velocity[1] = -velocity[1];
+            if (delta[2] < 0) velocity[2] = -velocity[2];
+            if (bp.m_sets[0].update(proxy->leaf, box, velocity, gDbvtMargin)) {
+                ++bp.m_updates_done;
+                seek = true;
+            }
+        } else {
+            bp.m_sets[0].update(proxy->leaf, box);
+            ++bp.m_updates_done;
+            seek = true;
+        }
+    }
+    // Off its stage's list, onto the current one's.
+    btDbvtProxy*& from = bp.m_stageRoots[proxy->stage];
+    if (proxy->links[0])
+        proxy->links[0]->links[1] = proxy->links[1];
+    else
+        from = proxy->links[1];
+    if (proxy->links[1]) proxy->links[1]->links[0] = proxy->links[0];
+    proxy->m_aabbMin = low;
+    proxy->m_aabbMax = high;
+    proxy->stage = bp.m_stageCurrent;
+    btDbvtProxy*& to = bp.m_stageRoots[bp.m_stageCurrent];
+    proxy->links[0] = nullptr;
+    proxy->links[1] = to;
+    if (to) to->links[0] = proxy;
+    to = proxy;
+    if (!seek) return;
+    bp.m_needcleanup = true;
+    if (bp.m_deferedcollide) return;
+    PairSeeker seeker(bp);
+    if (!SeekRestingPairs(*proxy)) bp.m_sets[1].collideTTpersistentStack(bp.m_sets[1].m_root, proxy->leaf, seeker);
+    bp.m_sets[0].collideTTpersistentStack(bp.m_sets[0].m_root, proxy->leaf, seeker);
 }
 
 }  // namespace PhysicsDetail

@@ -302,6 +302,7 @@ void WorldImpl::Park(Body& body) {
 
 // For good: the collider is going away. Only parked bodies are freed.
 void WorldImpl::Free(Body& body) {
+    BodyFreed();
     if (body.registered) dynamics.removeRigidBody(body.object.get());
     body.registered = false;
     body.collider->body = nullptr;

@@ -59,6 +59,12 @@ struct Body {
     Quaternion rotation;
     Vector3 scale = Vector3::One();
     uint32_t transformVersion = 0;  // the object's TransformVersion when the pose above was read
+    // The mover's view of Bullet's resting set (see WorldImpl::SeekRestingPairs): the grid of
+    // static boxes that holds this body, with the box it holds, and the list of other resting
+    // proxies it is on.
+    uint32_t restingGridStamp = 0;
+    uint32_t restingListStamp = 0;
+    btVector3 restingLow{0, 0, 0}, restingHigh{0, 0, 0};
     ColliderShape shape;  // world-scaled
     Vector3 centerOffset;  // the shape's centre, scaled, in the object's rotated frame
     float bounciness = 0, friction = 0.6f;
@@ -239,6 +245,32 @@ public:
     uint64_t flatGroundMoves = 0;  // moves the shortcut made, since the world began
     // Puts the mover's object and body where the move ended.
     void Place(CharacterController& mover, Body& self, Vector3 hostStart, Vector3 moved);
+    // Refreshes a mover's broadphase box after a move, as Bullet's own refresh would.
+    void RefreshMoverBox(Body& self);
+    // After a refresh that moved the mover's leaf, Bullet walks its tree of resting boxes (the
+    // static colliders and whatever has not moved for two steps) for pairs. The same boxes are
+    // found here in a grid of the static colliders' boxes and a short list of the others; what
+    // the walk does with them (the pairs it adds, the count of boxes met) is done alike. False,
+    // having changed nothing, when only the walk can tell (two new pairs: their order is the
+    // walk's).
+    bool SeekRestingPairs(btDbvtProxy& proxy);
+    bool RefreshRestingSet();
+    // Whether the grid stands for this body's resting box: its box has not changed since.
+    bool InRestingGrid(const Body& body, const btDbvtProxy& proxy) const {
+        return body.restingGridStamp == restingGridGeneration && body.restingLow == proxy.m_aabbMin &&
+               body.restingHigh == proxy.m_aabbMax;
+    }
+    bool restingSearch = true;  // off: Bullet's walk after every refresh, which it is compared with
+    FootprintGrid restingStatics;
+    uint32_t restingGridGeneration = 1, restingListGeneration = 1;
+    uint64_t freedBodies = 0, restingFreed = 0;
+    int restingSetPid = 0;
+    bool restingGridBuilt = false, restingKnown = false;
+    // More resting proxies than this outside the grid, and the grid is built again.
+    static constexpr size_t MaxRestingOthers = 64;
+    std::vector<btDbvtProxy*> restingOthers;  // resting proxies not in the grid (or that were, since the last full look)
+    std::vector<btDbvtProxy*> recentProxies;  // the broadphase's moving set at the last look
+    uint64_t restingSearches = 0, restingWalks = 0;  // since the world began, for tests
 
     // What a level move meets, seen from above: a core rectangle (a point for round shapes)
     // grown by `round`, upright between `low` and `high`. Boxes are grown by their margin, as
@@ -265,6 +297,8 @@ public:
         if (wasStaticTrigger || (body.kind == BodyKind::Static && body.trigger)) ++staticTriggersVersion;
         ++bodiesVersion;
     }
+    // Told just before a body and its broadphase proxy are freed.
+    void BodyFreed() { ++freedBodies; }
 
     btDefaultCollisionConfiguration configuration;
     btCollisionDispatcher dispatcher;

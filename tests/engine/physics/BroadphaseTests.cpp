@@ -63,12 +63,15 @@ enum class Way {
     Ours,               // every shortcut of the world
     FullBoxRefresh,     // ours, but Bullet refreshes every awake box itself
     Bullets,            // Bullet's own way throughout: its box refresh, islands and solver every
-                        // step, every object looked at for kinematic motion
+                        // step, every object looked at for kinematic motion, its walk for pairs
+    WalkedRestingSet,   // ours, but Bullet's walk finds a mover's pairs among the resting boxes
 };
 
 // A yard with walls, crates and grass; characters that walk and stand in turns; a kinematic
 // platform that moves now and then; bouncing balls, all put away for a while now and then;
-// and pooled shots switched off and on. Every object writes what it hears.
+// and pooled shots switched off and on; a walker going to and fro over a static mat laid in its
+// way now and then, through a gate switched off and on and two triggers over one another; crates
+// broken. Every object writes what it hears.
 struct Yard {
     Testing::TestRuntime t;
     Runtime& runtime = t.runtime;
@@ -79,6 +82,11 @@ struct Yard {
     SceneObject* platform = nullptr;
     int frame = 0;
 
+    std::vector<SceneObject*> crates;
+    SceneObject* gate = nullptr;
+    CharacterController* walker = nullptr;
+    SceneObject* mat = nullptr;
+
     explicit Yard(Way way) {
         PhysicsDetail::WorldImpl& impl = world.Impl();
         impl.dynamics.skipUnchangedBoxes = way != Way::FullBoxRefresh && way != Way::Bullets;
@@ -86,6 +94,7 @@ struct Yard {
             impl.dynamics.skipIdleSolver = false;
             impl.dynamics.kinematicCandidates = nullptr;
         }
+        impl.restingSearch = way != Way::WalkedRestingSet && way != Way::Bullets;
         auto box = [&](const std::string& name, Vector3 at, Vector3 size, bool trigger = false) -> SceneObject& {
             SceneObject& o = runtime.CreateObject(name);
             o.SetPosition(at);
@@ -99,8 +108,12 @@ struct Yard {
         box("wallW", {-15, 2, 0}, {1, 4, 30});
         box("wallN", {0, 2, 15}, {30, 4, 1});
         box("wallS", {0, 2, -15}, {30, 4, 1});
-        for (int i = 0; i < 8; ++i) box("crate" + std::to_string(i), {-9.0f + 2.5f * static_cast<float>(i), 0.5f, 6}, {1, 1, 1});
+        for (int i = 0; i < 8; ++i)
+            crates.push_back(&box("crate" + std::to_string(i), {-9.0f + 2.5f * static_cast<float>(i), 0.5f, 6}, {1, 1, 1}));
         for (int i = 0; i < 3; ++i) box("grass" + std::to_string(i), {-8.0f + 8.0f * static_cast<float>(i), 1, -6}, {4, 2, 4}, true);
+        // Two triggers over one another: a mover walking in meets both in one move.
+        box("puddle", {-8, 1, -6}, {4, 2, 4}, true);
+        gate = &box("gate", {2, 1, -1}, {3, 2, 1}, true);
         SceneObject& p = box("platform", {0, 0.25f, -10}, {3, 0.5f, 3});
         p.AddComponent<Rigidbody>()->SetIsKinematic(true);
         platform = &p;
@@ -118,6 +131,12 @@ struct Yard {
             o.AddComponent<Rigidbody>()->SetVelocity({3.0f * std::cos(static_cast<float>(i)), 0, 3.0f * std::sin(static_cast<float>(i))});
             balls.push_back(&o);
         }
+        mat = &box("mat", {3.5f, -0.05f, 10}, {1, 0.1f, 4});
+        // A walker goes to and fro through the gate, over where the mat is laid now and then.
+        SceneObject& w = runtime.CreateObject("walker");
+        w.SetPosition({-12, 0, -1});
+        walker = w.AddComponent<CharacterController>();
+        walker->SetCenter({0, 1, 0});
         for (int i = 0; i < 5; ++i) {
             SceneObject& o = runtime.CreateObject("shot" + std::to_string(i));
             o.SetPosition({-4.0f + 2.0f * static_cast<float>(i), 1, 0});
@@ -174,6 +193,14 @@ struct Yard {
         const bool away = frame % 150 >= 100 && frame % 150 < 140;
         if (frame % 150 == 100 || frame % 150 == 140)
             for (SceneObject* b : balls) b->GetComponent<Collider>()->SetEnabled(!away);
+        walker->Move({frame % 480 < 240 ? 0.1f : -0.1f, -0.05f, 0});
+        // A static mat is laid across the walker's way and taken away, twice; a trigger comes
+        // and goes; crates are broken.
+        if (frame == 100 || frame == 260) mat->SetPosition(mat->Position() + Vector3{0, 0, -11});
+        if (frame == 220 || frame == 400) mat->SetPosition(mat->Position() + Vector3{0, 0, 11});
+        if (frame % 70 == 35) gate->GetComponent<Collider>()->SetEnabled(frame % 140 != 35);
+        if (frame == 200) runtime.Destroy(*crates[2]->GetComponent<Collider>());
+        if (frame == 420) runtime.Destroy(*crates[6]->GetComponent<Collider>());
         for (size_t s = 0; s < shots.size(); ++s) {
             SceneObject& shot = *shots[s];
             const int phase = (frame + 17 * static_cast<int>(s)) % 60;
@@ -188,9 +215,21 @@ struct Yard {
             }
         }
         (void)world.Raycast({0, 1, 0}, {std::cos(static_cast<float>(frame)), 0, std::sin(static_cast<float>(frame))}, 20);
+        moved = Counters();
         runtime.Frame(Time::DefaultFixedDeltaTime);
         ++frame;
     }
+
+    // What the moves of a frame leave for the broadphase's next pass: how many pairs it may
+    // clean up and whether it will, and its refresh counts.
+    std::string Counters() {
+        const btDbvtBroadphase& b = world.Impl().broadphase;
+        std::ostringstream out;
+        out << "new pairs " << b.m_newpairs << " cleanup " << b.m_needcleanup << " updates " << b.m_updates_call
+            << '/' << b.m_updates_done;
+        return out.str();
+    }
+    std::string moved;
 };
 
 TEST(BroadphaseTest, SkippingUnchangedBoxesLeavesBulletsStateAsItsOwnRefreshDoes) {
@@ -224,6 +263,24 @@ TEST(BroadphaseTest, TheWorldsShortcutsHearAndMoveAsBulletsOwnWay) {
     // Steps without a dynamic body skipped the islands and the solver; Bullet's way never did.
     EXPECT_GT(ours.world.Impl().dynamics.IdleSolverSteps(), 0u);
     EXPECT_EQ(bullets.world.Impl().dynamics.IdleSolverSteps(), 0u);
+}
+
+// The movers' own search of the resting boxes adds the pairs Bullet's walk adds, in the same
+// order, and counts the boxes met alike (the count decides how many pairs the next pass cleans
+// up): the broadphase is the same after every move and every step.
+TEST(BroadphaseTest, MoversFindTheRestingPairsAsBulletsWalkDoes) {
+    Yard fast(Way::Ours), plain(Way::WalkedRestingSet);
+    for (int i = 0; i < 480; ++i) {
+        fast.Frame();
+        plain.Frame();
+        ASSERT_EQ(fast.moved, plain.moved) << "after the moves of frame " << i;
+        const std::string a = Digest(fast.world, fast.runtime), b = Digest(plain.world, plain.runtime);
+        ASSERT_EQ(a, b) << "after frame " << i;
+    }
+    // Both ways were taken: the lists, and the walk where two new pairs came in one move.
+    EXPECT_GT(fast.world.Impl().restingSearches, 500u);
+    EXPECT_GT(fast.world.Impl().restingWalks, 0u);
+    EXPECT_EQ(plain.world.Impl().restingSearches, 0u);
 }
 
 }  // namespace
