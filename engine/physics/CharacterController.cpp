@@ -437,7 +437,10 @@ bool WorldImpl::MoveOnFlatGround(CharacterController& mover, Body& self, btVecto
     flatFloors.clear();
     bool plain = true;
     auto sort = [&](Body& other) {
-        if (!plain || !other.inWorld || !MoverMeets(self, other)) return;
+        if (!plain || !other.inWorld) return;
+        // What the mover passes through is as if not there; whether it does is asked only of
+        // what is in reach or would leave the move to the sweeps.
+        auto unmet = [&] { return !MoverMeets(self, other); };
         const btTransform& t = other.object->getWorldTransform();
         const btMatrix3x3& basis = t.getBasis();
         FlatShape f;
@@ -475,7 +478,7 @@ bool WorldImpl::MoveOnFlatGround(CharacterController& mover, Body& self, btVecto
             case CAPSULE_SHAPE_PROXYTYPE: {
                 const auto& c = static_cast<const btCapsuleShape&>(*other.btShape);
                 if (c.getUpAxis() != 1) {
-                    plain = false;
+                    plain = unmet();
                     return;
                 }
                 f.round = c.getRadius();
@@ -485,17 +488,18 @@ bool WorldImpl::MoveOnFlatGround(CharacterController& mover, Body& self, btVecto
                 high = f.high + f.round;
                 break;
             }
-            default: plain = false; return;
+            default: plain = unmet(); return;
         }
         // Upright: turned about the vertical only.
         if (std::fabs(basis[0][1]) > 1e-5f || std::fabs(basis[2][1]) > 1e-5f || std::fabs(basis[1][0]) > 1e-5f ||
             std::fabs(basis[1][2]) > 1e-5f) {
-            plain = false;
+            plain = unmet();
             return;
         }
         if (low >= top + step + skin + Eps || high <= bottom - skin - Eps) return;  // out of reach
         float px = 0, pz = 0;
         if (CoreDistance(f, start.x(), start.z(), px, pz) - f.round > length + r + skin + Eps) return;
+        if (unmet()) return;
         if (box && high <= bottom + 1e-4f) {
             // A floor; one whose top is at the very end of the way down is left to the sweeps.
             if (high < bottom - skin + Eps) {

@@ -23,14 +23,16 @@ void FootprintGrid::Add(Body* body, float minX, float minZ, float maxX, float ma
     boxes.push_back(b);
 }
 
+// Truncation is the floor where it is reached (past the origin); off the grid, or not a
+// number, is the first cell.
 int FootprintGrid::Column(float x) const {
-    const float c = std::floor((x - originX) / cell);
-    return c <= 0 ? 0 : c >= float(columns - 1) ? columns - 1 : static_cast<int>(c);
+    const float c = (x - originX) / cell;
+    return !(c > 0) ? 0 : c >= float(columns - 1) ? columns - 1 : static_cast<int>(c);
 }
 
 int FootprintGrid::Row(float z) const {
-    const float r = std::floor((z - originZ) / cell);
-    return r <= 0 ? 0 : r >= float(rows - 1) ? rows - 1 : static_cast<int>(r);
+    const float r = (z - originZ) / cell;
+    return !(r > 0) ? 0 : r >= float(rows - 1) ? rows - 1 : static_cast<int>(r);
 }
 
 void FootprintGrid::Finish() {
