@@ -172,7 +172,13 @@ bool BotController::LaneClear(float distance, float length) {
         lane.length = length;
         lane.leftCast = lane.rightCast = false;
     }
-    return LaneRay(false) > distance && LaneRay(true) > distance;
+    // Either blocked ray settles the answer, so the side that was blocked last goes first: a bot
+    // beside a wall usually finds it again on the same side.
+    const bool first = rightFirst;
+    if (!(LaneRay(first) > distance)) return false;
+    if (LaneRay(!first) > distance) return true;
+    rightFirst = !first;
+    return false;
 }
 
 float BotController::LaneRay(bool right) {

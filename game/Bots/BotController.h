@@ -142,6 +142,7 @@ private:
     bool destinationSet = false;
     Engine::Vector3 requestedDestination;
     Lane lane;
+    bool rightFirst = false;  // the lane's right ray is cast before the left one
     uint32_t laneMask = 0;
     Engine::Ref<Development::Room::Room> cachedRoom;
     uint64_t roomSearchFrame = UINT64_MAX;

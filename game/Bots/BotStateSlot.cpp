@@ -20,7 +20,21 @@ BotStateKind BotStateSlot::Kind() const {
     return static_cast<BotStateKind>(state.index());
 }
 
+template <class T>
+T& BotStateSlot::Renew() {
+    T& old = std::get<T>(state);
+    const bool listening = old.Subscribed();
+    old.LeaveListener();
+    // The old one is destroyed first, then the fresh one is built in the variant's own storage,
+    // at the address the listener names.
+    T& fresh = state.emplace<T>();
+    if (listening) fresh.InheritListener();
+    return fresh;
+}
+
 BotState* BotStateSlot::Replace(BotStateKind kind) {
+    // A gem seeker that renews itself keeps its place in the gem event's listeners.
+    if (kind == BotStateKind::FindScoreGemState && Kind() == kind) return &Renew<FindScoreGemState>();
     state.emplace<std::monostate>();
     switch (kind) {
         case BotStateKind::None: return nullptr;

@@ -30,6 +30,9 @@ public:
     BotState* Replace(BotStateKind kind);
 
 private:
+    template <class T>
+    T& Renew();
+
     std::variant<std::monostate, AttackState, EasyAttackState, MiddleMovingState, FindHealState, FindScoreGemState,
                  EasyMovingState>
         state;

@@ -8,7 +8,7 @@ namespace Development::Bots {
 using Events::EventManager;
 
 GemSeeking::~GemSeeking() {
-    if (subscribed) EventManager::ScoreGemPickedUp.RemoveListener({this, &GemSeeking::OnGemPickedUp});
+    if (subscribed && !leaveListener) EventManager::ScoreGemPickedUp.RemoveListener({this, &GemSeeking::OnGemPickedUp});
 }
 
 void GemSeeking::Subscribe() {

@@ -24,6 +24,13 @@ public:
     bool Subscribed() const { return subscribed; }
 
 protected:
+    friend class BotStateSlot;
+    // A state renewed by a fresh one of its kind in the same storage (BotStateSlot::Replace)
+    // leaves its listener, which names that address, to its successor: the event's list is not
+    // rewritten every frame.
+    void LeaveListener() { leaveListener = true; }
+    void InheritListener() { subscribed = true; }
+
     void Subscribe();
     void Select(Pickups::ScoreGemPickup& gem);
     void OnGemPickedUp(Pickups::ScoreGemPickup* gem, Character::Score* score);
@@ -33,6 +40,7 @@ protected:
 
 private:
     bool subscribed = false;
+    bool leaveListener = false;
 };
 
 }  // namespace Development::Bots

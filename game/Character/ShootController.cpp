@@ -107,10 +107,11 @@ void ShootController::WeaponOnHit(Weapons::Weapon* weapon, Engine::SceneObject* 
 }
 
 void ShootController::OnCharacterDead(Character*, Interface::IDamageable* damageable) {
+    if (!Weapon) return;
     Engine::SceneObject* killer = Weapons::OwnerOf(damageable);
-    if (!killer || !Weapon) return;
-    // A running reload completes on its next step.
-    if (killer->GetComponent<ShootController>() == this) Weapon->CurrentReloadTime = 0;
+    // A running reload completes on its next step. Every controller hears every death: the
+    // killer's host is compared before its components are searched.
+    if (killer == &Host() && killer->GetComponent<ShootController>() == this) Weapon->CurrentReloadTime = 0;
 }
 
 void ShootController::OnMatchStarted(Room::Room*) {

@@ -12,6 +12,7 @@
 #include "Character/Invisibility.h"
 #include "BotFixture.h"
 #include "Bots/AttackState.h"
+#include "Bots/BotStateSlot.h"
 #include "Bots/FindHealState.h"
 #include "Bots/FindScoreGemState.h"
 #include "Bots/MiddleMovingState.h"
@@ -435,6 +436,29 @@ TEST_F(BotWorld, EveryBotSeekingGemsHoldsExactlyOneGemListener) {
     }
     EXPECT_GT(seekingFrames, 100);
     EXPECT_LT(fewestAfterEnemy, bots.size()) << "the fighter dropped its listener";
+}
+
+// A gem seeker renewed in its slot (as every frame) holds one listener, and the renewed one
+// still hears that its gem was taken.
+TEST_F(BotWorld, AGemSeekerRenewedInItsSlotStillForgetsAGemOnceItIsTaken) {
+    Fighter* bot = MakeCharacter("Seeker", {0, 0, -10}, true);
+    Pickups::ScoreGemPickup* gem = GemAt({0, 0, 12});
+    Ready();
+    const size_t others = Events::EventManager::ScoreGemPickedUp.ListenerCount();
+    Bots::BotStateSlot slot;
+    for (int renewal = 0; renewal < 3; ++renewal) {
+        Bots::BotState* state = slot.Replace(BotStateKind::FindScoreGemState);
+        ASSERT_NE(state, nullptr);
+        state->Enter(Brain(bot), bot->Host());
+        EXPECT_EQ(Events::EventManager::ScoreGemPickedUp.ListenerCount(), others + 1) << "renewal " << renewal;
+        EXPECT_EQ(slot.As<Bots::FindScoreGemState>()->SelectedGemObject(), nullptr) << "a renewed state starts afresh";
+        EXPECT_EQ(state->Update(), BotStateKind::FindScoreGemState);
+        ASSERT_EQ(slot.As<Bots::FindScoreGemState>()->SelectedGemObject(), &gem->Host());
+    }
+    Events::EventManager::ScoreGemPickedUp.Invoke(gem, nullptr);
+    EXPECT_EQ(slot.As<Bots::FindScoreGemState>()->SelectedGemObject(), nullptr);
+    slot.Replace(BotStateKind::None);
+    EXPECT_EQ(Events::EventManager::ScoreGemPickedUp.ListenerCount(), others);
 }
 
 TEST_F(BotWorld, BotsLeaveAGemAnEasyBotHasChosenAndForgetAGemOnceItIsTaken) {
