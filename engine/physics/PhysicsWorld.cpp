@@ -1104,10 +1104,11 @@ void WorldImpl::RefreshCastTrees(bool triggers) {
     }
 }
 
-// Every body Bullet's walk would test (its broadphase box met by Bullet's own test, accepted by
-// the callback) is tested by Bullet's own narrow test, except static ones that cannot beat the
-// closest hit so far: a hit lies within 0.001 of its collider's shape, so inside the tree box,
-// and the walk goes nearer boxes first. Bullet keeps a hit only when it is closer than the one it
+// Every body Bullet's walk would test (accepted by the callback, its broadphase box met by
+// Bullet's own test) is tested by Bullet's own narrow test, except those whose shape lies too
+// far off the line for any hit (CastLine::MayHit) and static ones that cannot beat the closest
+// hit so far: a hit lies within 0.01 of its collider's shape, so inside the tree box, and the
+// walk goes nearer boxes first. Bullet keeps a hit only when it is closer than the one it
 // holds; of equal ones, the first its walk reached, which BulletReachesFirst tells. A narrow test
 // does not depend on what was tested before, so the closest hit, and of equal ones that first
 // one, is what Bullet's walk ends with.
@@ -1119,9 +1120,9 @@ void WorldImpl::CastThroughTrees(const CastLine& line, Callback& cb, bool trigge
     auto consider = [&](Body* body) {
         btCollisionObject* o = body->object.get();
         auto* proxy = static_cast<btDbvtProxy*>(o->getBroadphaseHandle());
-        btScalar entry = 0;
-        if (!proxy || !line.Meets(proxy->leaf->volume.Mins(), proxy->leaf->volume.Maxs(), entry)) return;
-        if (!cb.needsCollision(proxy)) return;
+        if (!proxy || !cb.needsCollision(proxy) || !line.Meets(proxy->leaf->volume.Mins(), proxy->leaf->volume.Maxs()))
+            return;
+        if (!line.MayHit(*o)) return;
         const KeptHit kept = Keep(cb);
         // Let an equal hit through, to choose between the two below.
         if (best) cb.m_closestHitFraction = std::nextafter(kept.fraction, btScalar(2));
@@ -1137,8 +1138,12 @@ void WorldImpl::CastThroughTrees(const CastLine& line, Callback& cb, bool trigge
         best = o;
         bestProxy = proxy;
     };
-    // Boxes of bodies that move may date from before the step moved them: only Bullet's test.
-    for (Body* b : castMoving) consider(b);
+    // Boxes of bodies that move may date from before the step moved them: Bullet's own test of
+    // those, after a rough one of the same box grown a little.
+    for (Body* b : castMoving) {
+        const auto* proxy = static_cast<const btDbvtProxy*>(b->object->getBroadphaseHandle());
+        if (proxy && line.EntersLoosely(proxy->leaf->volume.Mins(), proxy->leaf->volume.Maxs())) consider(b);
+    }
     const auto reach = [&] {
         return best ? cb.m_closestHitFraction * line.length * btScalar(1.0001) + btScalar(1e-3)
                     : btScalar(BT_LARGE_FLOAT);

@@ -12,7 +12,9 @@ bool Finite(const btVector3& v) { return std::isfinite(v.x()) && std::isfinite(v
 // As btSingleRayCallback (btCollisionWorld.cpp) sets up a ray.
 bool CastLine::ForRay(const btVector3& rayFrom, const btVector3& rayTo) {
     from = rayFrom;
+    to = rayTo;
     shapeLow = shapeHigh = btVector3(0, 0, 0);
+    shapeReach = 0;
     btVector3 direction = rayTo - rayFrom;
     direction.normalize();
     return SetDirection(direction, rayTo - rayFrom);
@@ -21,6 +23,10 @@ bool CastLine::ForRay(const btVector3& rayFrom, const btVector3& rayTo) {
 // As btCollisionWorld::convexSweepTest and btSingleSweepCallback set up a sweep.
 bool CastLine::ForSweep(const btConvexShape& shape, const btTransform& sweepFrom, const btTransform& sweepTo) {
     from = sweepFrom.getOrigin();
+    to = sweepTo.getOrigin();
+    btVector3 centre;
+    shape.getBoundingSphere(centre, shapeReach);
+    shapeReach += centre.length();
     btVector3 linear, angular;
     btTransformUtil::calculateVelocity(sweepFrom, sweepTo, 1.0f, linear, angular);
     btTransform turn;
@@ -30,7 +36,7 @@ bool CastLine::ForSweep(const btConvexShape& shape, const btTransform& sweepFrom
     shape.calculateTemporalAabb(turn, still, angular, 1.0f, shapeLow, shapeHigh);
     const btVector3 span = sweepTo.getOrigin() - sweepFrom.getOrigin();
     const btVector3 direction = span.fuzzyZero() ? btVector3(0, 0, 0) : span.normalized();
-    return SetDirection(direction, span) && Finite(shapeLow) && Finite(shapeHigh);
+    return SetDirection(direction, span) && Finite(shapeLow) && Finite(shapeHigh) && std::isfinite(shapeReach);
 }
 
 bool CastLine::SetDirection(const btVector3& direction, const btVector3& span) {
@@ -39,7 +45,91 @@ bool CastLine::SetDirection(const btVector3& direction, const btVector3& span) {
         signs[i] = inverse[i] < btScalar(0);
     }
     length = direction.dot(span);
-    return Finite(from) && Finite(inverse) && std::isfinite(length);
+    for (int i = 0; i < 3; ++i) {
+        nearFrom[i] = from[i] + (signs[i] ? shapeLow[i] : shapeHigh[i]);
+        farFrom[i] = from[i] + (signs[i] ? shapeHigh[i] : shapeLow[i]);
+        // A box grown by Loose: its near side Loose nearer, its far side Loose farther.
+        nearLoose[i] = nearFrom[i] + (signs[i] ? -Loose : Loose);
+        farLoose[i] = farFrom[i] + (signs[i] ? Loose : -Loose);
+    }
+    return Finite(from) && Finite(to) && Finite(inverse) && std::isfinite(length);
+}
+
+namespace {
+
+// Beyond the narrow tests' tolerance: Bullet's ray tests stop within 0.001 (GJK) or 0.01
+// (sub-simplex) of a surface, its sweeps within 0.001.
+constexpr btScalar NarrowMargin = 0.05f;
+
+// The squared distance between the segments p0-p1 and q0-q1.
+btScalar SegmentDistance2(const btVector3& p0, const btVector3& p1, const btVector3& q0, const btVector3& q1) {
+    const btVector3 d1 = p1 - p0, d2 = q1 - q0, r = p0 - q0;
+    const btScalar a = d1.dot(d1), e = d2.dot(d2), f = d2.dot(r);
+    btScalar s = 0, t = 0;
+    constexpr btScalar Tiny = 1e-12f;
+    if (a <= Tiny && e <= Tiny) return r.length2();
+    if (a <= Tiny) {
+        t = btClamped(f / e, btScalar(0), btScalar(1));
+    } else {
+        const btScalar c = d1.dot(r);
+        if (e <= Tiny) {
+            s = btClamped(-c / a, btScalar(0), btScalar(1));
+        } else {
+            const btScalar b = d1.dot(d2), denominator = a * e - b * b;
+            s = denominator > Tiny ? btClamped((b * f - c * e) / denominator, btScalar(0), btScalar(1)) : btScalar(0);
+            t = (b * s + f) / e;
+            if (t < 0) {
+                t = 0;
+                s = btClamped(-c / a, btScalar(0), btScalar(1));
+            } else if (t > 1) {
+                t = 1;
+                s = btClamped((b - c) / a, btScalar(0), btScalar(1));
+            }
+        }
+    }
+    return ((p0 + d1 * s) - (q0 + d2 * t)).length2();
+}
+
+}  // namespace
+
+bool CastLine::MayHit(const btCollisionObject& object) const {
+    const btCollisionShape* shape = object.getCollisionShape();
+    const btTransform& pose = object.getWorldTransform();
+    const btScalar grow = shapeReach + NarrowMargin;
+    switch (shape->getShapeType()) {
+        case BOX_SHAPE_PROXYTYPE: {
+            // In the box's own frame, against the box grown on every side.
+            const btVector3 half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin() +
+                                   btVector3(grow, grow, grow);
+            const btVector3 a = pose.invXform(from), b = pose.invXform(to);
+            btScalar enter = 0, leave = 1;
+            for (int i = 0; i < 3; ++i) {
+                const btScalar d = b[i] - a[i];
+                if (std::fabs(d) < btScalar(1e-12)) {
+                    if (a[i] < -half[i] || a[i] > half[i]) return false;
+                    continue;
+                }
+                btScalar t0 = (-half[i] - a[i]) / d, t1 = (half[i] - a[i]) / d;
+                if (t0 > t1) std::swap(t0, t1);
+                enter = btMax(enter, t0);
+                leave = btMin(leave, t1);
+                if (enter > leave) return false;
+            }
+            return true;
+        }
+        case SPHERE_SHAPE_PROXYTYPE: {
+            const btScalar r = static_cast<const btSphereShape*>(shape)->getRadius() + grow;
+            return SegmentDistance2(from, to, pose.getOrigin(), pose.getOrigin()) <= r * r;
+        }
+        case CAPSULE_SHAPE_PROXYTYPE: {
+            const auto* capsule = static_cast<const btCapsuleShape*>(shape);
+            btVector3 axis(0, 0, 0);
+            axis[capsule->getUpAxis()] = capsule->getHalfHeight();
+            const btScalar r = capsule->getRadius() + grow;
+            return SegmentDistance2(from, to, pose * axis, pose * -axis) <= r * r;
+        }
+        default: return true;
+    }
 }
 
 bool BulletReachesFirst(const btDbvtProxy& a, const btDbvtProxy& b) {
@@ -68,15 +158,15 @@ void StaticShapeTree::Build() {
     nodes.clear();
     aside.clear();
     if (items.empty()) return;
-    btVector3 low = items[0].low, high = items[0].high;
+    btVector3 low = items[0].bounds[0], high = items[0].bounds[1];
     for (const Item& item : items) {
-        low.setMin(item.low);
-        high.setMax(item.high);
+        low.setMin(item.bounds[0]);
+        high.setMax(item.bounds[1]);
     }
     const btVector3 scene = high - low;
     const btScalar sceneSides = scene.x() + scene.y() + scene.z();
     const auto wide = [&](const Item& item) {
-        const btVector3 size = item.high - item.low;
+        const btVector3 size = item.bounds[1] - item.bounds[0];
         return items.size() > 8 && size.x() + size.y() + size.z() > AsideShare * sceneSides;
     };
     for (const Item& item : items)
@@ -90,16 +180,16 @@ void StaticShapeTree::Build() {
 }
 
 void StaticShapeTree::Split(uint32_t node, uint32_t begin, uint32_t end) {
-    btVector3 low = items[begin].low, high = items[begin].high;
+    btVector3 low = items[begin].bounds[0], high = items[begin].bounds[1];
     btVector3 centersLow = items[begin].center, centersHigh = items[begin].center;
     for (uint32_t i = begin + 1; i < end; ++i) {
-        low.setMin(items[i].low);
-        high.setMax(items[i].high);
+        low.setMin(items[i].bounds[0]);
+        high.setMax(items[i].bounds[1]);
         centersLow.setMin(items[i].center);
         centersHigh.setMax(items[i].center);
     }
-    nodes[node].low = low;
-    nodes[node].high = high;
+    nodes[node].bounds[0] = low;
+    nodes[node].bounds[1] = high;
     if (end - begin <= LeafSize) {
         nodes[node].first = begin;
         nodes[node].count = end - begin;

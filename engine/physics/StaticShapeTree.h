@@ -16,24 +16,62 @@ struct Body;
 // (nothing for a ray). The numbers are worked out as Bullet works them out, so Meets gives
 // Bullet's own answer for a box.
 struct CastLine {
-    btVector3 from{0, 0, 0};
+    btVector3 from{0, 0, 0}, to{0, 0, 0};
     btVector3 inverse{0, 0, 0};
     unsigned signs[3] = {0, 0, 0};
     btScalar length = 0;
     btVector3 shapeLow{0, 0, 0}, shapeHigh{0, 0, 0};
+    // For Enters: where the line starts as seen by the near and the far side of a box, the
+    // swept shape's box taken into account.
+    btVector3 nearFrom{0, 0, 0}, farFrom{0, 0, 0};
+    // The same for boxes grown by `Loose` on every side (see EntersLoosely).
+    btVector3 nearLoose{0, 0, 0}, farLoose{0, 0, 0};
+    static constexpr btScalar Loose = 0.1f;
+    // How far from its centre the swept shape reaches (0 for a ray).
+    btScalar shapeReach = 0;
 
     // False when the numbers are not all finite (a ray of no length has no direction): such a
     // cast is left to Bullet's own walk.
     bool ForRay(const btVector3& rayFrom, const btVector3& rayTo);
     bool ForSweep(const btConvexShape& shape, const btTransform& sweepFrom, const btTransform& sweepTo);
 
-    // Whether the line meets the box within its length; `entry`: world units from `from` to
-    // where it goes in (negative when it starts inside).
-    bool Meets(const btVector3& low, const btVector3& high, btScalar& entry) const {
+    // Bullet's own test of a box: whether the line meets it within its length.
+    bool Meets(const btVector3& low, const btVector3& high) const {
         const btVector3 bounds[2] = {low - shapeHigh, high - shapeLow};
-        entry = 1;
+        btScalar entry = 1;
         return btRayAabb2(from, inverse, signs, bounds, entry, 0, length);
     }
+    // The same, rounded its own way, for boxes grown well beyond what Bullet tests; `entry`:
+    // world units from `from` to where the line goes in (negative when it starts inside).
+    bool Enters(const btVector3 bounds[2], btScalar& entry) const {
+        const btScalar x0 = (bounds[signs[0]].x() - nearFrom.x()) * inverse.x();
+        const btScalar x1 = (bounds[1 - signs[0]].x() - farFrom.x()) * inverse.x();
+        const btScalar y0 = (bounds[signs[1]].y() - nearFrom.y()) * inverse.y();
+        const btScalar y1 = (bounds[1 - signs[1]].y() - farFrom.y()) * inverse.y();
+        const btScalar z0 = (bounds[signs[2]].z() - nearFrom.z()) * inverse.z();
+        const btScalar z1 = (bounds[1 - signs[2]].z() - farFrom.z()) * inverse.z();
+        entry = btMax(x0, btMax(y0, z0));
+        const btScalar exit = btMin(x1, btMin(y1, z1));
+        return entry <= exit && entry <= length && exit >= 0;
+    }
+    // Whether the line may meet the box [low, high] grown by Loose on every side: true whenever
+    // Meets is true for [low, high].
+    bool EntersLoosely(const btVector3& low, const btVector3& high) const {
+        const btScalar x0 = ((signs[0] ? high : low).x() - nearLoose.x()) * inverse.x();
+        const btScalar x1 = ((signs[0] ? low : high).x() - farLoose.x()) * inverse.x();
+        const btScalar y0 = ((signs[1] ? high : low).y() - nearLoose.y()) * inverse.y();
+        const btScalar y1 = ((signs[1] ? low : high).y() - farLoose.y()) * inverse.y();
+        const btScalar z0 = ((signs[2] ? high : low).z() - nearLoose.z()) * inverse.z();
+        const btScalar z1 = ((signs[2] ? low : high).z() - farLoose.z()) * inverse.z();
+        const btScalar entry = btMax(x0, btMax(y0, z0));
+        const btScalar exit = btMin(x1, btMin(y1, z1));
+        return entry <= exit && entry <= length && exit >= 0;
+    }
+    // False only when the collider's own shape lies so far off the line that Bullet's narrow
+    // test cannot report a hit: the shape grown by the swept shape's reach and a margin well
+    // beyond the narrow tests' tolerance never comes near the line. True for shapes it does not
+    // know.
+    bool MayHit(const btCollisionObject& object) const;
 
 private:
     bool SetDirection(const btVector3& direction, const btVector3& span);
@@ -46,7 +84,7 @@ private:
 bool BulletReachesFirst(const btDbvtProxy& a, const btDbvtProxy& b);
 
 // A box tree over the colliders that stay where they are, for ray casts and sweeps: built in one
-// go (halving the list along the longest spread of the box centres, two boxes a leaf), walked
+// go (split by the surface of the boxes on either side, two boxes a leaf), walked
 // nearer boxes first and never into a box the line enters beyond the closest hit so far. Boxes
 // that span much of the scene (the ground, the outer walls) are kept aside and offered to every
 // walk, so they do not swell the tree's inner boxes. Bullet keeps every collider in one tree
@@ -60,7 +98,7 @@ public:
         aside.clear();
     }
     void Add(Body* body, const btVector3& low, const btVector3& high) {
-        items.push_back({body, low, high, (low + high) * btScalar(0.5)});
+        items.push_back({body, {low, high}, (low + high) * btScalar(0.5)});
     }
     void Build();
     size_t Count() const { return items.size(); }
@@ -73,10 +111,11 @@ public:
 private:
     struct Item {
         Body* body;
-        btVector3 low, high, center;
+        btVector3 bounds[2];  // low, high
+        btVector3 center;
     };
     struct Node {
-        btVector3 low, high;
+        btVector3 bounds[2];  // low, high
         uint32_t first = 0;  // a leaf's first item, or an inner node's first child (the second follows it)
         uint32_t count = 0;  // a leaf's items; 0 for an inner node
     };
@@ -100,8 +139,8 @@ template <class Reach, class Visit>
 void StaticShapeTree::Walk(const CastLine& line, Reach&& reach, Visit&& visit) {
     btScalar entry = 0;
     for (const Item& item : aside)
-        if (line.Meets(item.low, item.high, entry) && entry <= reach()) visit(item.body);
-    if (nodes.empty() || !line.Meets(nodes[0].low, nodes[0].high, entry)) return;
+        if (line.Enters(item.bounds, entry) && entry <= reach()) visit(item.body);
+    if (nodes.empty() || !line.Enters(nodes[0].bounds, entry)) return;
     stack.clear();
     stack.push_back({0, entry});
     while (!stack.empty()) {
@@ -112,14 +151,14 @@ void StaticShapeTree::Walk(const CastLine& line, Reach&& reach, Visit&& visit) {
         if (node.count > 0) {
             for (uint32_t i = node.first; i < node.first + node.count; ++i) {
                 const Item& item = items[i];
-                if (line.Meets(item.low, item.high, entry) && entry <= reach()) visit(item.body);
+                if (line.Enters(item.bounds, entry) && entry <= reach()) visit(item.body);
             }
             continue;
         }
         const uint32_t a = node.first, b = node.first + 1;
         btScalar ea = 0, eb = 0;
-        const bool ha = line.Meets(nodes[a].low, nodes[a].high, ea);
-        const bool hb = line.Meets(nodes[b].low, nodes[b].high, eb);
+        const bool ha = line.Enters(nodes[a].bounds, ea);
+        const bool hb = line.Enters(nodes[b].bounds, eb);
         // The nearer child goes on top, so it is walked first.
         if (ha && hb) {
             const bool aFirst = ea <= eb;
