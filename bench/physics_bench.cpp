@@ -2,7 +2,9 @@
 // - one physics step of a match-sized world (8 walking characters, 100 flying projectiles,
 //   200 static boxes) against a step of the same world with nothing moving;
 // - path queries on an 80 x 80 arena mesh with scattered obstacles;
-// - heap allocations per step once the busy world is warm (ours and Bullet's).
+// - heap allocations per step once the busy world is warm (ours and Bullet's);
+// - the bots' kind of ray casts and the projectiles' sweeps through the world's trees of static
+//   colliders against the same through Bullet's walk of its broadphase.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -144,6 +146,42 @@ void BM_StepStillWorld(benchmark::State& state) {
 }
 BENCHMARK(BM_StepStillWorld)->Unit(benchmark::kMicrosecond);
 
+// The busy world's step with the projectiles' own sweeps through Bullet's walk of its
+// broadphase instead of the world's trees of static colliders.
+void BM_StepBusyWorldBulletCasts(benchmark::State& state) {
+    Match& m = Busy();
+    m.world.SetStaticCastTrees(false);
+    for (auto _ : state) m.Frame();
+    m.world.SetStaticCastTrees(true);
+}
+BENCHMARK(BM_StepBusyWorldBulletCasts)->Unit(benchmark::kMicrosecond);
+
+// Rays as the bots cast their lanes (level, 0.3 m above the ground, up to 40 m, past characters
+// and projectiles, triggers ignored) in the busy world as it stands; Arg 1: through the world's
+// trees, 0: through Bullet's walk. One iteration casts 1000 rays.
+void BM_RaycastBusyWorld(benchmark::State& state) {
+    Match& m = Busy();
+    static const std::vector<std::pair<Vector3, Vector3>> rays = [] {
+        Random random(5);
+        std::vector<std::pair<Vector3, Vector3>> list;
+        for (int i = 0; i < 1000; ++i) {
+            const float a = random.Range(0.0f, 6.28f);
+            list.emplace_back(Vector3{random.Range(-36.0f, 36.0f), 0.3f, random.Range(-36.0f, 36.0f)},
+                              Vector3{std::cos(a), 0, std::sin(a)});
+        }
+        return list;
+    }();
+    const uint32_t mask = PhysicsWorld::AllLayers & ~m.runtime.GetLayers().GetMask({"Player", "Projectile"});
+    m.world.SetStaticCastTrees(state.range(0) != 0);
+    int hits = 0;
+    for (auto _ : state)
+        for (const auto& [from, direction] : rays)
+            hits += m.world.Raycast(from, direction, 40.0f, mask, QueryTriggerInteraction::Ignore).has_value();
+    m.world.SetStaticCastTrees(true);
+    benchmark::DoNotOptimize(hits);
+}
+BENCHMARK(BM_RaycastBusyWorld)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
 // ---- Navigation ----
 
 struct NavArena {
@@ -234,6 +272,15 @@ int main(int argc, char** argv) {
     const double stepBusy = reporter.perIteration["BM_StepBusyWorld"];
     const double stepStill = reporter.perIteration["BM_StepStillWorld"];
     const double query = reporter.perIteration["BM_PathQuery"];
+    const double stepBulletCasts = reporter.perIteration["BM_StepBusyWorldBulletCasts"];
+    const double raysTrees = reporter.perIteration["BM_RaycastBusyWorld/1"];
+    const double raysBullet = reporter.perIteration["BM_RaycastBusyWorld/0"];
+    if (raysTrees > 0 && raysBullet > 0)
+        std::printf("lane-like ray casts in the busy world, Bullet's walk / the world's trees: %.1f (%.2f / %.2f us a ray)\n",
+                    raysBullet / raysTrees, raysBullet / 1000, raysTrees / 1000);
+    if (stepBusy > 0 && stepBulletCasts > 0)
+        std::printf("busy physics step, the projectiles' sweeps through Bullet's walk / through the trees: %.2f\n",
+                    stepBulletCasts / stepBusy);
     if (stepBusy > 0 && stepStill > 0)
         std::printf("physics step, 8 characters + 100 projectiles + 200 boxes / same world standing still: %.1f\n",
                     stepBusy / stepStill);

@@ -1102,7 +1102,29 @@ void WorldImpl::RefreshCastTrees(bool triggers) {
             if (b->kind != BodyKind::Static) castMoving.push_back(b.get());
         castMovingVersion = bodiesVersion;
     }
+    // Bodies go among the resting boxes only in the broadphase's pass of a step.
+    if (castMoving.size() > CastMovingListMost &&
+        (castRestingVersion != bodiesVersion || castRestingPid != broadphase.m_pid)) {
+        castResting.clear();
+        for (const auto& b : bodies) {
+            const auto* proxy = static_cast<const btDbvtProxy*>(b->object->getBroadphaseHandle());
+            if (b->kind != BodyKind::Static && proxy && proxy->stage == btDbvtBroadphase::STAGECOUNT)
+                castResting.push_back(b.get());
+        }
+        castRestingVersion = bodiesVersion;
+        castRestingPid = broadphase.m_pid;
+    }
 }
+
+namespace {
+template <class Fn>
+struct LeafCall : btDbvt::ICollide {
+    using btDbvt::ICollide::Process;
+    explicit LeafCall(Fn& f) : fn(f) {}
+    void Process(const btDbvtNode* leaf) override { fn(leaf); }
+    Fn& fn;
+};
+}  // namespace
 
 // Every body Bullet's walk would test (accepted by the callback, its broadphase box met by
 // Bullet's own test) is tested by Bullet's own narrow test, except those whose shape lies too
@@ -1138,11 +1160,32 @@ void WorldImpl::CastThroughTrees(const CastLine& line, Callback& cb, bool trigge
         best = o;
         bestProxy = proxy;
     };
-    // Boxes of bodies that move may date from before the step moved them: Bullet's own test of
-    // those, after a rough one of the same box grown a little.
-    for (Body* b : castMoving) {
-        const auto* proxy = static_cast<const btDbvtProxy*>(b->object->getBroadphaseHandle());
-        if (proxy && line.EntersLoosely(proxy->leaf->volume.Mins(), proxy->leaf->volume.Maxs())) consider(b);
+    // Boxes of bodies that move may date from before the step moved them: they are found as
+    // Bullet's walk finds them, by their broadphase boxes. The static ones among the moving
+    // boxes (moved lately) are in the trees.
+    if (castMoving.size() <= CastMovingListMost) {
+        for (Body* b : castMoving) {
+            const auto* proxy = static_cast<const btDbvtProxy*>(b->object->getBroadphaseHandle());
+            if (proxy && line.EntersLoosely(proxy->leaf->volume.Mins(), proxy->leaf->volume.Maxs())) consider(b);
+        }
+    } else {
+        auto moving = [&](const btDbvtNode* leaf) {
+            const auto* proxy = static_cast<const btBroadphaseProxy*>(leaf->data);
+            Body* b = BodyOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+            if (b && b->inWorld && b->kind != BodyKind::Static) consider(b);
+        };
+        LeafCall<decltype(moving)> call(moving);
+        unsigned signs[3] = {line.signs[0], line.signs[1], line.signs[2]};
+        const btDbvt& recent = broadphase.m_sets[0];
+        if (recent.m_root)
+            recent.rayTestInternal(recent.m_root, line.from, line.to, line.inverse, signs, line.length, line.shapeLow,
+                                   line.shapeHigh, castStack, call);
+        for (Body* b : castResting) {
+            const auto* proxy = static_cast<const btDbvtProxy*>(b->object->getBroadphaseHandle());
+            if (proxy->stage == btDbvtBroadphase::STAGECOUNT &&
+                line.EntersLoosely(proxy->leaf->volume.Mins(), proxy->leaf->volume.Maxs()))
+                consider(b);
+        }
     }
     const auto reach = [&] {
         return best ? cb.m_closestHitFraction * line.length * btScalar(1.0001) + btScalar(1e-3)
@@ -1314,5 +1357,9 @@ void PhysicsWorld::SetFlatGroundMover(bool on) { impl->flatGroundMover = on; }
 bool PhysicsWorld::FlatGroundMover() const { return impl->flatGroundMover; }
 
 uint64_t PhysicsWorld::FlatGroundMoves() const { return impl->flatGroundMoves; }
+
+void PhysicsWorld::SetStaticCastTrees(bool on) { impl->staticCastTrees = on; }
+
+bool PhysicsWorld::StaticCastTrees() const { return impl->staticCastTrees; }
 
 }  // namespace Engine

@@ -102,6 +102,12 @@ public:
     // How many moves took the shortcut since the world began.
     uint64_t FlatGroundMoves() const;
 
+    // Ray casts and the world's own sweeps of fast bodies find the static colliders through
+    // trees of their own and report exactly what Bullet's walk of its broadphase reports. On by
+    // default; off, they take Bullet's walk, which is how the two are compared.
+    void SetStaticCastTrees(bool on);
+    bool StaticCastTrees() const;
+
     PhysicsDetail::WorldImpl& Impl() { return *impl; }
 
 private:

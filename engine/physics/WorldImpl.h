@@ -351,16 +351,22 @@ private:
     btSphereShape queryShape{1.0f};
     btCollisionObject queryObject;
 
-    // What casts look at besides Bullet's broadphase: the static solids and the static triggers
-    // in a tree each, built again at the first cast after one of them joined, changed, moved or
-    // left; the bodies that move, in a list.
+    // What casts look at: the static solids and the static triggers in a tree each, built again
+    // at the first cast after one of them joined, changed, moved or left; the bodies that move,
+    // in a list when they are few, else through Bullet's tree of moving boxes and, for those
+    // among its resting boxes (a sleeping body), a list made again after each step's
+    // broadphase pass.
     template <class Callback, class Narrow>
     void CastThroughTrees(const CastLine& line, Callback& cb, bool triggers, Narrow&& narrow);
     void RefreshCastTrees(bool triggers);
     void BuildCastTree(StaticShapeTree& tree, bool triggers);
     StaticShapeTree solidCastTree, triggerCastTree;
-    uint64_t solidCastVersion = 0, triggerCastVersion = 0, castMovingVersion = 0;
-    std::vector<Body*> castMoving;
+    uint64_t solidCastVersion = 0, triggerCastVersion = 0, castMovingVersion = 0, castRestingVersion = 0;
+    int castRestingPid = -1;
+    std::vector<Body*> castMoving, castResting;
+    // Up to this many bodies that move are each looked at; more, and Bullet's tree finds them.
+    static constexpr size_t CastMovingListMost = 32;
+    btAlignedObjectArray<const btDbvtNode*> castStack;
 
 public:
     // Kept between moves so a move allocates nothing.

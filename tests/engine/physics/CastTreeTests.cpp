@@ -65,7 +65,19 @@ protected:
         for (int i = 0; i < 10; ++i)
             Ball(fmt::format("ball{}", i), {random.Range(-20.0f, 20.0f), 1, random.Range(-20.0f, 20.0f)}, 0.3f,
                  {random.Range(-15.0f, 15.0f), 0, random.Range(-15.0f, 15.0f)});
+        // A body that can move but sleeps: Bullet keeps its box among the resting ones.
+        sleeper = &Box("sleeper", {5, 1, -27}, {1, 2, 1}).Host();
+        sleeper->AddComponent<Rigidbody>()->SetIsKinematic(true);
+        Steps(1);
+        btCollisionObject* object = nullptr;
+        const btCollisionObjectArray& objects = Impl().dynamics.getCollisionObjectArray();
+        for (int i = 0; i < objects.size(); ++i)
+            if (const PhysicsDetail::Body* b = PhysicsDetail::BodyOf(objects[i]); b && &b->collider->Host() == sleeper)
+                object = objects[i];
+        ASSERT_NE(object, nullptr);
+        object->forceActivationState(ISLAND_SLEEPING);
         Steps(3);
+        ASSERT_EQ(static_cast<const btDbvtProxy*>(object->getBroadphaseHandle())->stage, btDbvtBroadphase::STAGECOUNT);
     }
 
     PhysicsDetail::WorldImpl& Impl() { return world.Impl(); }
@@ -106,6 +118,7 @@ protected:
     std::vector<SceneObject*> statics;
     std::vector<CharacterController*> movers;
     SceneObject* twins[2] = {};
+    SceneObject* sleeper = nullptr;
 };
 
 TEST_F(CastTreeTest, FindsWhatBulletsWalkFinds) { CompareScattered(3000, "as built"); }
@@ -163,11 +176,11 @@ TEST_F(CastTreeTest, FindsWhatBulletsWalkFindsAtTheEdges) {
         const btVector3 above(x, 6, 27);
         CompareSweep(Impl(), ball, Pose(above), Pose(above - btVector3(0, 8, 0)), false, tally, fmt::format("tiles sweep {}", x));
     }
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < 16; ++i) {
         const float a = 0.785f * static_cast<float>(i);
         const Vector3 direction{std::cos(a), 0, std::sin(a)};
-        const Vector3 from = twins[0]->Position() - direction * 5.0f;
-        CompareRay(Impl(), from, direction, 10.0f, PhysicsWorld::AllLayers, false, tally, fmt::format("twins {}", i));
+        const Vector3 from = (i < 8 ? twins[0] : sleeper)->Position() - direction * 5.0f;
+        CompareRay(Impl(), from, direction, 10.0f, PhysicsWorld::AllLayers, false, tally, fmt::format("twins, sleeper {}", i));
         const btSphereShape ball(0.1f);
         const btVector3 start = PhysicsDetail::ToBt(from);
         CompareSweep(Impl(), ball, Pose(start), Pose(start + PhysicsDetail::ToBt(direction) * 10.0f), false, tally,
@@ -175,6 +188,29 @@ TEST_F(CastTreeTest, FindsWhatBulletsWalkFindsAtTheEdges) {
     }
     EXPECT_GT(tally.rayHits, tally.rays / 4);
     EXPECT_GT(tally.sweepHits, tally.sweeps / 4);
+}
+
+TEST_F(CastTreeTest, FindsWhatBulletsWalkFindsAmongManyMovingBodies) {
+    // Past a few dozen, the bodies that move are found through Bullet's tree of moving boxes
+    // (and the sleeping one among its resting boxes) instead of one by one.
+    Random& random = runtime.GetRandom();
+    for (int i = 0; i < 40; ++i)
+        Ball(fmt::format("more{}", i), {random.Range(-20.0f, 20.0f), random.Range(0.3f, 2.0f), random.Range(-20.0f, 20.0f)},
+             0.2f, {random.Range(-10.0f, 10.0f), 0, random.Range(-10.0f, 10.0f)});
+    Steps(2);
+    CompareScattered(1500, "many moving");
+    CastTally tally;
+    for (int i = 0; i < 16; ++i) {
+        const float a = 0.39f * static_cast<float>(i);
+        const Vector3 direction{std::cos(a), 0, std::sin(a)};
+        const Vector3 from = sleeper->Position() - direction * 5.0f;
+        CompareRay(Impl(), from, direction, 10.0f, PhysicsWorld::AllLayers, false, tally, fmt::format("sleeper {}", i));
+        const btSphereShape ball(0.1f);
+        const btVector3 start = PhysicsDetail::ToBt(from);
+        CompareSweep(Impl(), ball, Pose(start), Pose(start + PhysicsDetail::ToBt(direction) * 10.0f), false, tally,
+                     fmt::format("sleeper sweep {}", i));
+    }
+    EXPECT_EQ(tally.rayHits, 16);
 }
 
 TEST_F(CastTreeTest, FindsWhatBulletsWalkFindsAfterTheWorldChanged) {
