@@ -5,6 +5,9 @@
 #include <atomic>
 #include <chrono>
 
+#include "Managers/GameSystems.h"
+#include "engine/ui/UiSystem.h"
+
 namespace Testing {
 
 namespace {
@@ -17,6 +20,14 @@ Engine::RuntimeOptions OptionsFor(std::filesystem::path dataDir, uint64_t seed) 
 }  // namespace
 
 Engine::RuntimeOptions RealData(uint64_t seed) { return OptionsFor(THICKET_SOURCE_DATA_DIR, seed); }
+
+void InstallGame(Engine::Runtime& runtime, const std::filesystem::path& folder) {
+    Engine::PlatformServicesOptions services;
+    services.DataFolder = folder;
+    services.RemoteSettingsSource = std::string();
+    Development::Managers::InstallGameSystems(runtime, std::move(services));
+    runtime.GetSystem<Engine::UiSystem>()->DrawHeadless = false;
+}
 
 TestRuntime::TestRuntime(std::filesystem::path dataDir, uint64_t seed) : runtime(OptionsFor(std::move(dataDir), seed)) {}
 

@@ -20,6 +20,11 @@ struct TestRuntime {
 // A runtime's options on the game's own data folder (data/), seeded.
 Engine::RuntimeOptions RealData(uint64_t seed);
 
+// The game's systems as the program installs them, the player's data kept in `folder`, the
+// repositories' own balance (no remote settings), and the UI laid out only when something reads
+// it, as in `thicket --headless`.
+void InstallGame(Engine::Runtime& runtime, const std::filesystem::path& folder);
+
 // Captures the debug log while alive.
 class LogCapture {
 public:

@@ -33,11 +33,7 @@ namespace {
 
 struct GameRun {
     GameRun(const std::filesystem::path& folder, uint64_t seed) : runtime(Options(seed)) {
-        Engine::PlatformServicesOptions services;
-        services.DataFolder = folder;
-        services.RemoteSettingsSource = std::string();  // the repositories' defaults
-        Development::Managers::InstallGameSystems(runtime, std::move(services));
-        runtime.GetSystem<Engine::UiSystem>()->DrawHeadless = false;
+        Testing::InstallGame(runtime, folder);
     }
     static Engine::RuntimeOptions Options(uint64_t seed) {
         Engine::RuntimeOptions options;

@@ -112,11 +112,7 @@ Played Play(const std::filesystem::path& folder, Room::RoomMode mode, bool trees
     options.dataDir = THICKET_SOURCE_DATA_DIR;
     options.seed = 11;
     Engine::Runtime runtime(std::move(options));
-    Engine::PlatformServicesOptions services;
-    services.DataFolder = folder;
-    services.RemoteSettingsSource = std::string();
-    Managers::InstallGameSystems(runtime, std::move(services));
-    runtime.GetSystem<Engine::UiSystem>()->DrawHeadless = false;
+    Testing::InstallGame(runtime, folder);
 
     Played played;
     int frame = 0;

@@ -22,11 +22,7 @@ constexpr const char* Bullet = "Projectiles\\WessonBullet";
 // The game with every system of a headless run on its own data folder.
 struct Game {
     explicit Game(const std::filesystem::path& folder) : runtime(Options()) {
-        Engine::PlatformServicesOptions services;
-        services.DataFolder = folder;
-        services.RemoteSettingsSource = std::string();
-        Managers::InstallGameSystems(runtime, std::move(services));
-        runtime.GetSystem<Engine::UiSystem>()->DrawHeadless = false;
+        Testing::InstallGame(runtime, folder);
     }
     static Engine::RuntimeOptions Options() {
         Engine::RuntimeOptions options;

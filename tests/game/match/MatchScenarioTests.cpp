@@ -59,11 +59,7 @@ Engine::RuntimeOptions RealData(uint64_t seed) {
 // One start of the game on a data folder, with every system a headless run has.
 struct GameRun {
     GameRun(const std::filesystem::path& folder, uint64_t seed) : runtime(RealData(seed)) {
-        Engine::PlatformServicesOptions services;
-        services.DataFolder = folder;
-        services.RemoteSettingsSource = std::string();  // the defaults of the repositories
-        Development::Managers::InstallGameSystems(runtime, std::move(services));
-        runtime.GetSystem<Engine::UiSystem>()->DrawHeadless = false;
+        Testing::InstallGame(runtime, folder);
     }
     Engine::Runtime runtime;
 };

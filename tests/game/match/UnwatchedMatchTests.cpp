@@ -36,11 +36,7 @@ Played Play(const std::filesystem::path& folder, Room::RoomMode mode, bool aslee
     options.dataDir = THICKET_SOURCE_DATA_DIR;
     options.seed = 11;
     Engine::Runtime runtime(std::move(options));
-    Engine::PlatformServicesOptions services;
-    services.DataFolder = folder;
-    services.RemoteSettingsSource = std::string();
-    Managers::InstallGameSystems(runtime, std::move(services));
-    runtime.GetSystem<Engine::UiSystem>()->DrawHeadless = false;
+    Testing::InstallGame(runtime, folder);
     runtime.AddSystem<Engine::Presentation>().Asleep = asleep;
 
     Played played;

@@ -121,11 +121,7 @@ TEST(QuestScenarioTest, TwoMatchesWithARestartAndAKillKeepTheProgressOfBoth) {
         Engine::XmlText::ParseDateTime(Now, zone, now);
         options.clock = std::make_unique<Engine::FakeClock>(now, zone);
         Engine::Runtime runtime(std::move(options));
-        Engine::PlatformServicesOptions services;
-        services.DataFolder = folder;
-        services.RemoteSettingsSource = std::string();
-        Managers::InstallGameSystems(runtime, std::move(services));
-        runtime.GetSystem<Engine::UiSystem>()->DrawHeadless = false;
+        Testing::InstallGame(runtime, folder);
         Managers::HeadlessMatchOptions match;
         match.Seconds = 45;
         match.NumberOfBots = 4;
@@ -256,11 +252,7 @@ TEST(QuestScenarioTest, OneManagerForTheWholeRun) {
     options.seed = 3;
     options.clock = std::make_unique<Engine::FakeClock>(Engine::DateTime::FromCivil(2026, 12, 24, 18, 30, 0, 0, 180));
     Engine::Runtime runtime(std::move(options));
-    Engine::PlatformServicesOptions services;
-    services.DataFolder = folder.Path();
-    services.RemoteSettingsSource = std::string();
-    Managers::InstallGameSystems(runtime, std::move(services));
-    runtime.GetSystem<Engine::UiSystem>()->DrawHeadless = false;
+    Testing::InstallGame(runtime, folder.Path());
     Managers::HeadlessMatchOptions match;
     match.Seconds = 10;
     Managers::HeadlessMatch::Run(runtime, match);
