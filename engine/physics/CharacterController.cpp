@@ -800,21 +800,9 @@ void WorldImpl::RefreshMoverBox(Body& self) {
             seek = true;
         }
     }
-    // Off its stage's list, onto the current one's.
-    btDbvtProxy*& from = bp.m_stageRoots[proxy->stage];
-    if (proxy->links[0])
-        proxy->links[0]->links[1] = proxy->links[1];
-    else
-        from = proxy->links[1];
-    if (proxy->links[1]) proxy->links[1]->links[0] = proxy->links[0];
     proxy->m_aabbMin = low;
     proxy->m_aabbMax = high;
-    proxy->stage = bp.m_stageCurrent;
-    btDbvtProxy*& to = bp.m_stageRoots[bp.m_stageCurrent];
-    proxy->links[0] = nullptr;
-    proxy->links[1] = to;
-    if (to) to->links[0] = proxy;
-    to = proxy;
+    JoinCurrentStage(bp, *proxy);
     if (!seek) return;
     bp.m_needcleanup = true;
     if (bp.m_deferedcollide) return;

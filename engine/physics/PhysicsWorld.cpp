@@ -131,18 +131,7 @@ void DynamicsWorld::updateAabbs() {
             if (unchanged) {
                 // What btDbvtBroadphase::setAabb does for a box its leaf already holds: the proxy
                 // joins the current stage, counted as an update call.
-                btDbvtProxy*& from = broadphase.m_stageRoots[proxy->stage];
-                if (proxy->links[0])
-                    proxy->links[0]->links[1] = proxy->links[1];
-                else
-                    from = proxy->links[1];
-                if (proxy->links[1]) proxy->links[1]->links[0] = proxy->links[0];
-                btDbvtProxy*& to = broadphase.m_stageRoots[broadphase.m_stageCurrent];
-                proxy->links[0] = nullptr;
-                proxy->links[1] = to;
-                if (to) to->links[0] = proxy;
-                to = proxy;
-                proxy->stage = broadphase.m_stageCurrent;
+                JoinCurrentStage(broadphase, *proxy);
                 ++broadphase.m_updates_call;
                 ++skippedRefreshes;
                 continue;

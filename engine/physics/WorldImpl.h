@@ -81,6 +81,24 @@ struct Body {
 
 inline Body* BodyOf(const btCollisionObject* o) { return o ? static_cast<Body*>(o->getUserPointer()) : nullptr; }
 
+// Moves a broadphase proxy from its stage's list to the front of the current stage's, as
+// btDbvtBroadphase::setAabb does for every proxy it is given (the stage says when the leaf's
+// tree is next rebalanced).
+inline void JoinCurrentStage(btDbvtBroadphase& broadphase, btDbvtProxy& proxy) {
+    btDbvtProxy*& from = broadphase.m_stageRoots[proxy.stage];
+    if (proxy.links[0])
+        proxy.links[0]->links[1] = proxy.links[1];
+    else
+        from = proxy.links[1];
+    if (proxy.links[1]) proxy.links[1]->links[0] = proxy.links[0];
+    btDbvtProxy*& to = broadphase.m_stageRoots[broadphase.m_stageCurrent];
+    proxy.links[0] = nullptr;
+    proxy.links[1] = to;
+    if (to) to->links[0] = &proxy;
+    to = &proxy;
+    proxy.stage = broadphase.m_stageCurrent;
+}
+
 // Two bodies touching after a step; `a` has the lower serial.
 struct ContactRecord {
     uint32_t low = 0, high = 0;
