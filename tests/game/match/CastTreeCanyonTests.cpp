@@ -108,10 +108,7 @@ struct Played {
 };
 
 Played Play(const std::filesystem::path& folder, Room::RoomMode mode, bool trees) {
-    Engine::RuntimeOptions options;
-    options.dataDir = THICKET_SOURCE_DATA_DIR;
-    options.seed = 11;
-    Engine::Runtime runtime(std::move(options));
+    Engine::Runtime runtime(Testing::RealData(11));
     Testing::InstallGame(runtime, folder);
 
     Played played;

@@ -32,10 +32,7 @@ const Engine::SceneObject* Child(const Engine::SceneObject& parent, std::string_
 }
 
 Played Play(const std::filesystem::path& folder, Room::RoomMode mode, bool asleep) {
-    Engine::RuntimeOptions options;
-    options.dataDir = THICKET_SOURCE_DATA_DIR;
-    options.seed = 11;
-    Engine::Runtime runtime(std::move(options));
+    Engine::Runtime runtime(Testing::RealData(11));
     Testing::InstallGame(runtime, folder);
     runtime.AddSystem<Engine::Presentation>().Asleep = asleep;
 

@@ -29,10 +29,7 @@ int PlayCounted(bool draw, int warmUp, int counted,
                 Development::Room::RoomMode mode = Development::Room::RoomMode::Deathmatch, uint64_t seed = 11,
                 bool unwatched = false) {
     Testing::TempDir folder;
-    Engine::RuntimeOptions options;
-    options.dataDir = THICKET_SOURCE_DATA_DIR;
-    options.seed = seed;
-    Engine::Runtime runtime(std::move(options));
+    Engine::Runtime runtime(Testing::RealData(seed));
     Engine::PlatformServicesOptions services;
     services.DataFolder = folder.Path();
     services.RemoteSettingsSource = std::string();
