@@ -103,6 +103,63 @@ float InnerRadius(const ColliderShape& s) {
 // ---------------------------------------------------------------------------------------------
 // DynamicsWorld
 
+void AwakeList::Note(Body& body) {
+    const bool awake = body.registered && body.kind != BodyKind::Static;
+    if (awake == body.awake) return;
+    body.awake = awake;
+    if (awake) {
+        // A joining object comes last in Bullet's list too; one that was there already may not.
+        if (!bodies.empty() && bodies.back()->object->getWorldArrayIndex() > body.object->getWorldArrayIndex())
+            unordered = true;
+        bodies.push_back(&body);
+    } else {
+        bodies.erase(std::find(bodies.begin(), bodies.end(), &body));
+    }
+}
+
+const std::vector<Body*>& AwakeList::Ordered() {
+    if (unordered) {
+        // Mostly in order already.
+        for (size_t i = 1; i < bodies.size(); ++i) {
+            Body* b = bodies[i];
+            const int at = b->object->getWorldArrayIndex();
+            size_t j = i;
+            for (; j > 0 && bodies[j - 1]->object->getWorldArrayIndex() > at; --j) bodies[j] = bodies[j - 1];
+            bodies[j] = b;
+        }
+        unordered = false;
+    }
+    return bodies;
+}
+
+void DynamicsWorld::RefreshBox(btCollisionObject& o, btDbvtBroadphase& broadphase, const btVector3& threshold) {
+    auto* proxy = static_cast<btDbvtProxy*>(o.getBroadphaseHandle());
+    // A resting proxy (in the fixed set) goes back to the moving set on any refresh, which
+    // also seeks its pairs: that is left to Bullet.
+    if (o.isStaticOrKinematicObject() && proxy && proxy->stage != btDbvtBroadphase::STAGECOUNT) {
+        // Nothing moves a parked body: once its box matched its pose, it keeps matching.
+        Body* body = BodyOf(&o);
+        bool unchanged = body && !body->inWorld && body->parkedBoxKept;
+        if (!unchanged) {
+            btVector3 low, high;
+            o.getCollisionShape()->getAabb(o.getWorldTransform(), low, high);
+            low -= threshold;
+            high += threshold;
+            unchanged = low == proxy->m_aabbMin && high == proxy->m_aabbMax;
+            if (unchanged && body && !body->inWorld) body->parkedBoxKept = true;
+        }
+        if (unchanged) {
+            // What btDbvtBroadphase::setAabb does for a box its leaf already holds: the proxy
+            // joins the current stage, counted as an update call.
+            JoinCurrentStage(broadphase, *proxy);
+            ++broadphase.m_updates_call;
+            ++skippedRefreshes;
+            return;
+        }
+    }
+    updateSingleAabb(&o);
+}
+
 void DynamicsWorld::updateAabbs() {
     if (!skipUnchangedBoxes) {
         btDiscreteDynamicsWorld::updateAabbs();
@@ -110,34 +167,14 @@ void DynamicsWorld::updateAabbs() {
     }
     auto& broadphase = static_cast<btDbvtBroadphase&>(*getBroadphase());
     const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+    if (awakeObjects && !m_forceUpdateAllAabbs) {
+        for (Body* b : awakeObjects->Ordered())
+            if (b->object->isActive()) RefreshBox(*b->object, broadphase, threshold);
+        return;
+    }
     for (int i = 0; i < m_collisionObjects.size(); ++i) {
         btCollisionObject* o = m_collisionObjects[i];
-        if (!m_forceUpdateAllAabbs && !o->isActive()) continue;
-        auto* proxy = static_cast<btDbvtProxy*>(o->getBroadphaseHandle());
-        // A resting proxy (in the fixed set) goes back to the moving set on any refresh, which
-        // also seeks its pairs: that is left to Bullet.
-        if (o->isStaticOrKinematicObject() && proxy && proxy->stage != btDbvtBroadphase::STAGECOUNT) {
-            // Nothing moves a parked body: once its box matched its pose, it keeps matching.
-            Body* body = BodyOf(o);
-            bool unchanged = body && !body->inWorld && body->parkedBoxKept;
-            if (!unchanged) {
-                btVector3 low, high;
-                o->getCollisionShape()->getAabb(o->getWorldTransform(), low, high);
-                low -= threshold;
-                high += threshold;
-                unchanged = low == proxy->m_aabbMin && high == proxy->m_aabbMax;
-                if (unchanged && body && !body->inWorld) body->parkedBoxKept = true;
-            }
-            if (unchanged) {
-                // What btDbvtBroadphase::setAabb does for a box its leaf already holds: the proxy
-                // joins the current stage, counted as an update call.
-                JoinCurrentStage(broadphase, *proxy);
-                ++broadphase.m_updates_call;
-                ++skippedRefreshes;
-                continue;
-            }
-        }
-        updateSingleAabb(o);
+        if (m_forceUpdateAllAabbs || o->isActive()) RefreshBox(*o, broadphase, threshold);
     }
 }
 
@@ -183,6 +220,7 @@ WorldImpl::WorldImpl(Runtime& rt)
     // Static colliders change their boxes only when they move, which Sync reports one by one.
     dynamics.setForceUpdateAllAabbs(false);
     dynamics.kinematicCandidates = &movingBodies;
+    dynamics.awakeObjects = &awake;
     // Push overlapping bodies apart by position only, never by speed: a resting body stays at
     // rest and a bounce leaves at the speed it came.
     dynamics.getSolverInfo().m_splitImpulse = 1;
@@ -292,8 +330,12 @@ void WorldImpl::Park(Body& body) {
 // For good: the collider is going away. Only parked bodies are freed.
 void WorldImpl::Free(Body& body) {
     BodyFreed();
-    if (body.registered) dynamics.removeRigidBody(body.object.get());
+    if (body.registered) {
+        dynamics.removeRigidBody(body.object.get());
+        awake.Reorder();
+    }
     body.registered = false;
+    awake.Note(body);
     body.collider->body = nullptr;
     const uint32_t index = body.index;
     if (index + 1 != parked.size()) {
@@ -539,6 +581,7 @@ void WorldImpl::Rebuild(Body& body) {
         if (newShape || !(before == t)) dynamics.updateSingleAabb(&o);
         FindPairs(body);
     }
+    awake.Note(body);
     body.dirty = false;
     BodyChanged(body, wasSolidStatic, wasStaticTrigger);
 }

@@ -53,6 +53,7 @@ struct Body {
     bool registered = false;  // known to Bullet's world: from the first joining until freed, parked or not
     bool dirty = false;       // settings changed: rebuilt at the next sync
     bool parkedBoxKept = false;  // parked, and its broadphase box seen to match its pose since
+    bool awake = false;          // listed in the world's AwakeList
     int layer = 0;
     // The object's pose as last given to Bullet, to notice moves.
     Vector3 position;
@@ -98,6 +99,26 @@ inline void JoinCurrentStage(btDbvtBroadphase& broadphase, btDbvtProxy& proxy) {
     to = &proxy;
     proxy.stage = broadphase.m_stageCurrent;
 }
+
+// The objects Bullet may find awake, in the order of its list of objects (the order its
+// per-step passes go in): every registered body but the static colliders, parked or not. A
+// static collider is put to sleep when it joins and nothing wakes it (only dynamic bodies are
+// woken, and Bullet does not wake a static object); every other body is kept from sleeping
+// (the passes still look at each one's state). So the step's passes visit these instead of
+// every object of the world.
+class AwakeList {
+public:
+    // After the body joined Bullet's world, was rebuilt (its kind may have changed) or left it.
+    void Note(Body& body);
+    // After Bullet's list of objects moved one (an object leaving fills its place with the last).
+    void Reorder() { unordered = true; }
+    const std::vector<Body*>& Ordered();
+    size_t Size() const { return bodies.size(); }
+
+private:
+    std::vector<Body*> bodies;
+    bool unordered = false;
+};
 
 // Two bodies touching after a step; `a` has the lower serial.
 struct ContactRecord {
@@ -158,6 +179,8 @@ public:
     // without recomputing anything there. Boxes, tree and pair lists end as Bullet's own refresh
     // leaves them.
     void updateAabbs() override;
+    // The objects awake, kept by WorldImpl; null: every object is looked at, Bullet's way.
+    AwakeList* awakeObjects = nullptr;
     // Refreshes of unchanged boxes skipped since the world began, for tests and benchmarks.
     uint64_t SkippedRefreshes() const { return skippedRefreshes; }
     // Off: Bullet's own refresh of every awake box, which the shortcut is compared with.
@@ -181,6 +204,7 @@ protected:
     void createPredictiveContacts(btScalar) override {}
 
 private:
+    void RefreshBox(btCollisionObject& o, btDbvtBroadphase& broadphase, const btVector3& threshold);
     bool Idle() const { return skipIdleSolver && m_nonStaticRigidBodies.size() == 0 && m_constraints.size() == 0; }
     uint64_t skippedRefreshes = 0;
     uint64_t idleSolverSteps = 0;
@@ -404,6 +428,7 @@ public:
     int restingPid = -1;
     std::vector<Body*> movingBodies;   // in the world and not static
     std::vector<Body*> restingMoving;  // of those, the ones whose box is among Bullet's resting ones
+    AwakeList awake;
 };
 
 }  // namespace PhysicsDetail

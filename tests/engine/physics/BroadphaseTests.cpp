@@ -284,3 +284,35 @@ TEST(BroadphaseTest, MoversFindTheRestingPairsAsBulletsWalkDoes) {
 }
 
 }  // namespace
+
+namespace {
+
+// The bodies the step's box refresh visits are the objects Bullet keeps awake, in the order of
+// its own list of objects, through joins, pooled bodies coming and going, a collider becoming a
+// moving body and a static one again, and colliders destroyed (which moves Bullet's last object
+// into the freed place).
+TEST(BroadphaseTest, TheAwakeListIsBulletsAwakeObjectsInItsOrder) {
+    Yard yard(Way::Ours);
+    PhysicsDetail::WorldImpl& impl = yard.world.Impl();
+    for (int i = 0; i < 480; ++i) {
+        if (i == 150) yard.crates[0]->AddComponent<Rigidbody>()->SetIsKinematic(true);
+        if (i == 230) yard.crates[4]->AddComponent<Rigidbody>();
+        if (i == 300) yard.runtime.Destroy(*yard.crates[4]->GetComponent<Collider>());
+        if (i == 350) yard.runtime.Destroy(*yard.crates[0]->GetComponent<Rigidbody>());
+        yard.Frame();
+        std::vector<const btCollisionObject*> bullets, ours;
+        for (int k = 0; k < impl.dynamics.getNumCollisionObjects(); ++k)
+            if (const btCollisionObject* o = impl.dynamics.getCollisionObjectArray()[k]; o->isActive())
+                bullets.push_back(o);
+        for (const PhysicsDetail::Body* b : impl.awake.Ordered()) ours.push_back(b->object.get());
+        ASSERT_EQ(ours, bullets) << "after frame " << i;
+    }
+    // The crate that moved for a while sleeps again among the static colliders.
+    const btRigidBody* crate = yard.BulletBodyOf(*yard.crates[0]);
+    ASSERT_NE(crate, nullptr);
+    EXPECT_TRUE(crate->isStaticObject());
+    EXPECT_FALSE(crate->isActive());
+    EXPECT_FALSE(PhysicsDetail::BodyOf(crate)->awake);
+}
+
+}  // namespace
