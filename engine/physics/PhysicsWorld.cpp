@@ -157,6 +157,11 @@ void DynamicsWorld::RefreshBox(btCollisionObject& o, btDbvtBroadphase& broadphas
             return;
         }
     }
+    if (dynamicBoxes && proxy && !o.isStaticOrKinematicObject())
+        if (Body* body = BodyOf(&o)) {
+            dynamicBoxes->RefreshDynamicBox(*body);
+            return;
+        }
     updateSingleAabb(&o);
 }
 
@@ -221,6 +226,7 @@ WorldImpl::WorldImpl(Runtime& rt)
     dynamics.setForceUpdateAllAabbs(false);
     dynamics.kinematicCandidates = &movingBodies;
     dynamics.awakeObjects = &awake;
+    dynamics.dynamicBoxes = this;
     // Push overlapping bodies apart by position only, never by speed: a resting body stays at
     // rest and a bounce leaves at the speed it came.
     dynamics.getSolverInfo().m_splitImpulse = 1;
@@ -691,6 +697,82 @@ void WorldImpl::WriteBack() {
         b.rotation = host.Rotation();
         b.transformVersion = host.TransformVersion();
     }
+}
+
+namespace {
+// What the broadphase's pair search after a box refresh does with each box it finds.
+struct StepPairSeeker : btDbvt::ICollide {
+    using btDbvt::ICollide::Process;
+    explicit StepPairSeeker(btDbvtBroadphase& b) : broadphase(b) {}
+    void Process(const btDbvtNode* a, const btDbvtNode* b) override {
+        if (a == b) return;
+        broadphase.m_paircache->addOverlappingPair(static_cast<btBroadphaseProxy*>(a->data),
+                                                   static_cast<btBroadphaseProxy*>(b->data));
+        ++broadphase.m_newpairs;
+    }
+    btDbvtBroadphase& broadphase;
+};
+}  // namespace
+
+void WorldImpl::RefreshDynamicBox(Body& body) {
+    btRigidBody& o = *body.object;
+    auto& proxy = *static_cast<btDbvtProxy*>(o.getBroadphaseHandle());
+    const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+    btVector3 low, high;
+    o.getCollisionShape()->getAabb(o.getWorldTransform(), low, high);
+    low -= threshold;
+    high += threshold;
+    if (dynamics.getDispatchInfo().m_useContinuous) {
+        // The box holds where the body was before the step's motion too.
+        btVector3 low2, high2;
+        o.getCollisionShape()->getAabb(o.getInterpolationWorldTransform(), low2, high2);
+        low2 -= threshold;
+        high2 += threshold;
+        low.setMin(low2);
+        high.setMax(high2);
+    }
+    if (!((high - low).length2() < btScalar(1e12))) {
+        // A body flung this far is Bullet's to stop simulating.
+        dynamics.updateSingleAabb(&o);
+        return;
+    }
+    btDbvtBroadphase& bp = broadphase;
+    btDbvtVolume box = btDbvtVolume::FromMM(low, high);
+    bool seek = false;
+    if (proxy.stage == btDbvtBroadphase::STAGECOUNT) {
+        bp.m_sets[1].remove(proxy.leaf);
+        proxy.leaf = bp.m_sets[0].insert(box, &proxy);
+        seek = true;
+    } else {
+        ++bp.m_updates_call;
+        if (Intersect(proxy.leaf->volume, box)) {
+            const btVector3 delta = low - proxy.m_aabbMin;
+            btVector3 velocity((proxy.m_aabbMax - proxy.m_aabbMin) / 2 * bp.m_prediction);
+            if (delta[0] < 0) velocity[0] = -velocity[0];
+            if (delta[1] < 0) velocity[1] = -velocity[1];
+            if (delta[2] < 0) velocity[2] = -velocity[2];
+            if (bp.m_sets[0].update(proxy.leaf, box, velocity, gDbvtMargin)) {
+                ++bp.m_updates_done;
+                seek = true;
+            }
+        } else {
+            bp.m_sets[0].update(proxy.leaf, box);
+            ++bp.m_updates_done;
+            seek = true;
+        }
+    }
+    proxy.m_aabbMin = low;
+    proxy.m_aabbMax = high;
+    JoinCurrentStage(bp, proxy);
+    if (!seek) return;
+    bp.m_needcleanup = true;
+    if (bp.m_deferedcollide) return;
+    StepPairSeeker seeker(bp);
+    if (SeekRestingPairs(proxy))
+        ++dynamicBoxSearches;
+    else
+        bp.m_sets[1].collideTTpersistentStack(bp.m_sets[1].m_root, proxy.leaf, seeker);
+    bp.m_sets[0].collideTTpersistentStack(bp.m_sets[0].m_root, proxy.leaf, seeker);
 }
 
 namespace {

@@ -148,6 +148,8 @@ struct Event {
 // Bullet's world with predictive contacts turned off: fast bodies in a continuous mode are
 // stopped at their time of impact instead, which keeps bounces at full strength and makes the
 // impact an ordinary contact of the next step.
+class WorldImpl;
+
 class DynamicsWorld : public btDiscreteDynamicsWorld {
 public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
@@ -181,6 +183,10 @@ public:
     void updateAabbs() override;
     // The objects awake, kept by WorldImpl; null: every object is looked at, Bullet's way.
     AwakeList* awakeObjects = nullptr;
+    // Refreshes the boxes of dynamic bodies, finding their pairs among the resting boxes
+    // without Bullet's walk where it can (see WorldImpl::RefreshDynamicBox); null: Bullet's own
+    // refresh.
+    WorldImpl* dynamicBoxes = nullptr;
     // Refreshes of unchanged boxes skipped since the world began, for tests and benchmarks.
     uint64_t SkippedRefreshes() const { return skippedRefreshes; }
     // Off: Bullet's own refresh of every awake box, which the shortcut is compared with.
@@ -296,6 +302,11 @@ public:
     // having changed nothing, when only the walk can tell (two new pairs: their order is the
     // walk's).
     bool SeekRestingPairs(btDbvtProxy& proxy);
+    // Bullet's box refresh of a dynamic body in the step (btCollisionWorld::updateSingleAabb:
+    // its box over the step's motion, then the broadphase's setAabb), with the pairs among the
+    // resting boxes found by SeekRestingPairs where it can tell them.
+    void RefreshDynamicBox(Body& body);
+    uint64_t dynamicBoxSearches = 0;  // refreshes whose resting pairs were found without the walk, for tests
     bool RefreshRestingSet();
     // Whether the grid stands for this body's resting box: its box has not changed since.
     bool InRestingGrid(const Body& body, const btDbvtProxy& proxy) const {

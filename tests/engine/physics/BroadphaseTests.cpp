@@ -240,9 +240,12 @@ TEST(BroadphaseTest, SkippingUnchangedBoxesLeavesBulletsStateAsItsOwnRefreshDoes
         const std::string a = Digest(fast.world, fast.runtime), b = Digest(plain.world, plain.runtime);
         ASSERT_EQ(a, b) << "after frame " << i;
     }
-    // Both ways were taken: boxes were skipped by one world and none by the other.
+    // Both ways were taken: boxes were skipped by one world and none by the other, and the
+    // dynamic bodies' pairs among the resting boxes were found without Bullet's walk.
     EXPECT_GT(fast.world.Impl().dynamics.SkippedRefreshes(), 1000u);
     EXPECT_EQ(plain.world.Impl().dynamics.SkippedRefreshes(), 0u);
+    EXPECT_GT(fast.world.Impl().dynamicBoxSearches, 1000u);
+    EXPECT_EQ(plain.world.Impl().dynamicBoxSearches, 0u);
 }
 
 // Skipping the islands and the solver while no dynamic body takes part, and looking only at the
