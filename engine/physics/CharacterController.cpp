@@ -334,19 +334,37 @@ void WorldImpl::GatherNear(const Body& self, const btDbvtVolume& volume, Fn&& fn
         if (going && b.inWorld && b.kind == BodyKind::Static && &b != &self && nodeMeets(b)) going = fn(b);
     });
     if (!going) return;
-    auto moving = [&](Body& b) {
-        if (going && b.kind != BodyKind::Static) going = fn(b);
-    };
-    LeafVisitor<decltype(moving)> visitor(moving);
-    const btDbvt& recent = broadphase.m_sets[0];
-    if (recent.m_root) recent.collideTVNoStackAlloc(recent.m_root, volume, flatStack, visitor);
-    if (!going) return;
     if (movingVersion != bodiesVersion) {
         movingBodies.clear();
         for (const auto& b : bodies)
             if (b->kind != BodyKind::Static) movingBodies.push_back(b.get());
         movingVersion = bodiesVersion;
         restingPid = -1;
+    }
+    // Of the tree's leaves only those of moving bodies in the world count (the others are the
+    // static colliders, offered above, and parked bodies, which meet nothing), and those are
+    // few: while at most one of them is near, it is found in the list of moving bodies, without
+    // walking the tree (mostly parked bodies' leaves). More, and the walk offers them in its
+    // own order, which decides between two surfaces met at once.
+    Body* near = nullptr;
+    int nearCount = 0;
+    for (Body* b : movingBodies) {
+        const auto* proxy = static_cast<const btDbvtProxy*>(b->object->getBroadphaseHandle());
+        if (proxy && proxy->stage != btDbvtBroadphase::STAGECOUNT && proxy->leaf &&
+            Intersect(proxy->leaf->volume, volume)) {
+            near = b;
+            if (++nearCount > 1) break;
+        }
+    }
+    if (nearCount == 1) {
+        going = fn(*near);
+    } else if (nearCount > 1) {
+        auto moving = [&](Body& b) {
+            if (going && b.kind != BodyKind::Static) going = fn(b);
+        };
+        LeafVisitor<decltype(moving)> visitor(moving);
+        const btDbvt& recent = broadphase.m_sets[0];
+        if (recent.m_root) recent.collideTVNoStackAlloc(recent.m_root, volume, flatStack, visitor);
     }
     if (restingPid != broadphase.m_pid) {
         // Bodies go among the resting boxes only in the broadphase's pass of a step.
@@ -386,7 +404,9 @@ bool WorldImpl::Sweep(Body& self, const btConvexShape& shape, const btVector3& f
     if ((to - from).length2() < 1e-12f) return false;
     MoverSweep cb(*this, self, from, to);
     const btTransform a(btQuaternion::getIdentity(), from), b(btQuaternion::getIdentity(), to);
-    dynamics.convexSweepTest(&shape, a, b, cb, 0);
+    // Bullet's result to the bit, with the static colliders found through the casts' trees
+    // instead of its walk of every broadphase box on the way; a mover never stops at a trigger.
+    ConvexSweepTest(shape, a, b, cb, false, 0);
     if (!cb.hasHit()) return false;
     hit.fraction = cb.m_closestHitFraction;
     hit.point = cb.m_hitPointWorld;

@@ -95,9 +95,12 @@ struct Played {
     uint64_t shortcuts = 0;
 };
 
-Played Play(const MoveCase& c, bool shortcut) {
+// `castTrees`: the sweeps find the static colliders through the casts' trees (off: Bullet's
+// walk of its broadphase).
+Played Play(const MoveCase& c, bool shortcut, bool castTrees = true) {
     Scene s;
     s.world.SetFlatGroundMover(shortcut);
+    s.world.Impl().staticCastTrees = castTrees;
     c.build(s);
     CharacterController& hero = s.Mover("hero", {0, 0, 0});
     auto* log = hero.Host().AddComponent<HitLog>();
@@ -181,6 +184,33 @@ TEST_P(FlatGroundMoverTest, MovesTouchesAndReportsAsTheSweepsDo) {
     }
     for (const std::string& name : c.touched)
         EXPECT_NE(std::find(met.begin(), met.end(), name), met.end()) << name << " was never touched";
+}
+
+// The sweeps' casts, through the casts' trees of static colliders, end where Bullet's walk of
+// its broadphase ends, to the bit: every position, flag and hit of every move.
+TEST_P(FlatGroundMoverTest, SweepsThroughTheCastTreesMoveAsThroughBulletsWalk) {
+    const MoveCase& c = GetParam();
+    const Played trees = Play(c, false, true);
+    const Played walked = Play(c, false, false);
+    ASSERT_EQ(trees.frames.size(), walked.frames.size());
+    size_t touches = 0;
+    for (size_t i = 0; i < trees.frames.size(); ++i) {
+        SCOPED_TRACE("frame " + std::to_string(i));
+        const Frame& a = trees.frames[i];
+        const Frame& b = walked.frames[i];
+        EXPECT_EQ(a.position, b.position);
+        EXPECT_EQ(a.flags, b.flags);
+        ASSERT_EQ(a.hits.size(), b.hits.size());
+        for (size_t h = 0; h < a.hits.size(); ++h) {
+            EXPECT_EQ(a.hits[h].name, b.hits[h].name);
+            EXPECT_EQ(a.hits[h].point, b.hits[h].point);
+            EXPECT_EQ(a.hits[h].normal, b.hits[h].normal);
+            EXPECT_EQ(a.hits[h].moveDirection, b.hits[h].moveDirection);
+            EXPECT_EQ(a.hits[h].moveLength, b.hits[h].moveLength);
+        }
+        touches += a.hits.size();
+    }
+    EXPECT_GT(touches, 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
