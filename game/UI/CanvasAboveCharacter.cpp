@@ -12,6 +12,7 @@
 #include "engine/math/Mathf.h"
 #include "engine/math/Quaternion.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Presentation.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -96,6 +97,9 @@ void CanvasAboveCharacter::Start() {
     character->OnMaxHealthChanged.AddListener({this, &CanvasAboveCharacter::OnMaxHealthChanged});
     listenedCharacter = Character;
     if (!detached) StartRoutine(Detach());
+    // Nobody watches: what the events write (health, ammunition, shown or hidden) is kept, but
+    // the panel neither follows, turns, trails its red bar nor animates a reload each frame.
+    if (Engine::Presentation::IsAsleep(GetRuntime())) SetUpdatesAsleep(true);
 }
 
 Engine::Routine CanvasAboveCharacter::Detach() {

@@ -28,6 +28,8 @@ namespace Development::UI {
 // It starts as a child of the character's template and leaves the character's hierarchy 0.1 s
 // after its first frame, so it no longer turns or scales with the character; from then on it
 // follows the character's position only and lives in the scene root until the scene unloads.
+// Where nobody watches the picture (Presentation asleep) it takes no per-frame calls: its bars
+// and numbers follow the character's events only.
 class CanvasAboveCharacter : public Engine::Component {
 public:
     static constexpr float DetachSeconds = 0.1f;
