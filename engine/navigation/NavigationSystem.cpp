@@ -1,5 +1,7 @@
 #include "engine/navigation/NavigationSystem.h"
 
+#include "engine/navigation/PolygonSearch.h"
+
 #include <recastnavigation/DetourCommon.h>
 #include <recastnavigation/DetourNavMesh.h>
 #include <recastnavigation/DetourNavMeshBuilder.h>
@@ -325,6 +327,11 @@ struct NavigationSystem::Impl {
     mutable std::array<dtPolyRef, MaxPathPolys> polys{};
     mutable std::array<float, MaxCorners * 3> straight{};
     mutable std::array<unsigned char, MaxCorners> straightFlags{};
+    // Detour's polygon search on tables of the mesh (PolygonSearch); Detour's own findPath
+    // where it cannot stand in, or when asked to (for comparing the two).
+    mutable PolygonSearch search;
+    bool searchReady = false;
+    bool detourSearch = false;
 
     Impl(Runtime& rt, NavigationSettings s) : runtime(rt), settings(std::move(s)) {
         filter.setIncludeFlags(WalkableFlag);
@@ -336,6 +343,7 @@ struct NavigationSystem::Impl {
         dtFreeNavMesh(mesh);
         query = nullptr;
         mesh = nullptr;
+        searchReady = false;
         polygons = 0;
     }
     // The static geometry of the last build, kept for rebuilding parts of the mesh.
@@ -389,6 +397,11 @@ struct NavigationSystem::Impl {
     dtPolyRef End(Vector3 to, NavMeshPath::MeshHint& hint) const;
     bool Pull(Vector3 from, Vector3 start, Vector3 end, const dtPolyRef* route, int count, int maxCorners,
               NavMeshPath& path) const;
+    void PrepareSearch() { searchReady = mesh && search.Prepare(*mesh, filter, MaxSearchNodes); }
+    dtStatus FindPath(dtPolyRef startRef, dtPolyRef endRef, const float* a, const float* b, int& count) const {
+        if (searchReady && !detourSearch) return search.FindPath(startRef, endRef, a, b, polys.data(), &count, MaxPathPolys);
+        return query->findPath(startRef, endRef, a, b, &filter, polys.data(), &count, MaxPathPolys);
+    }
     bool Nearest(Vector3 point, const float* halfExtents, dtPolyRef& ref, Vector3& nearest) const {
         const float center[3] = {point.x, point.y, point.z};
         float out[3];
@@ -797,6 +810,7 @@ bool NavigationSystem::Impl::Build(bool useCache) {
         Clear();
         return false;
     }
+    PrepareSearch();
     return true;
 }
 
@@ -823,6 +837,7 @@ bool NavigationSystem::Impl::RebuildArea(Vector3 min, Vector3 max) {
             tilePolygons[static_cast<size_t>(z * tilesX + x)] = 0;
             AddTile(x, z, nullptr);
         }
+    PrepareSearch();
     polygons = 0;
     for (int n : tilePolygons) polygons += static_cast<size_t>(n);
     return polygons > 0;
@@ -878,6 +893,8 @@ void NavigationSystem::EndFrame() {
 }
 
 bool NavigationSystem::HasMesh() const { return impl->query != nullptr; }
+
+void NavigationSystem::SetDetourSearch(bool on) { impl->detourSearch = on; }
 
 const NavigationSettings& NavigationSystem::Settings() const { return impl->settings; }
 
@@ -976,8 +993,7 @@ bool NavigationSystem::CalculatePath(Vector3 from, Vector3 to, NavMeshPath& path
     const Vector3 end = hint.end;
     int count = 0;
     const float a[3] = {start.x, start.y, start.z}, b[3] = {end.x, end.y, end.z};
-    const dtStatus found =
-        impl->query->findPath(startRef, endRef, a, b, &impl->filter, impl->polys.data(), &count, MaxPathPolys);
+    const dtStatus found = impl->FindPath(startRef, endRef, a, b, count);
     if (count >= 2) hint.nextPolygon = impl->polys[1];
     // A partial result stops short of the destination: not a path to it.
     if (dtStatusFailed(found) || (found & DT_PARTIAL_RESULT) || count == 0 || impl->polys[static_cast<size_t>(count - 1)] != endRef)

@@ -61,6 +61,9 @@ public:
     void RequestRebuild(const Bounds& area);
     void EndFrame() override;
     bool HasMesh() const;
+    // Plans with Detour's own polygon search instead of the system's tables of the mesh (the
+    // same search, the same paths to the bit; for comparing the two). Off by default.
+    void SetDetourSearch(bool on);
     const NavigationSettings& Settings() const;
     // Changes with every build, so agents know their plans are stale.
     uint32_t MeshVersion() const;

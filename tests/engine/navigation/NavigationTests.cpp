@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -330,6 +331,70 @@ TEST_F(NavigationTest, ACreepingDestinationIsPlannedAsAFreshPathWould) {
     chase("rebuilt without the wall");
     EXPECT_GT(valid, 2000);
     EXPECT_GT(invalid, 50) << "on the wall and off the floor";
+}
+
+// The system's own polygon search stands in for Detour's: over a floor of many tiles (ways
+// that cross tile seams), with walls laid out mirror-wise (ways round either side of nearly one
+// length), a pen nobody reaches (partial searches) and points off the mesh, every plan is
+// Detour's to the bit: the corners, whether it was cut, the polygons of its way and the next
+// polygon a partial search got to. Again after a rebuild that removes the post between the walls.
+TEST_F(NavigationTest, TheSystemsOwnSearchPlansDetoursPathsToTheBit) {
+    Floor(60);
+    Box("north", {0, 1, 7}, {24, 2, 1});
+    Box("south", {0, 1, -7}, {24, 2, 1});
+    SceneObject& post = Box("post", {0, 1, 0}, {3, 2, 3}).Host();
+    Box("penN", {20, 1, 24}, {7, 2, 1});
+    Box("penS", {20, 1, 18}, {7, 2, 1});
+    Box("penE", {23.5f, 1, 21}, {1, 2, 7});
+    Box("penW", {16.5f, 1, 21}, {1, 2, 7});
+    ASSERT_TRUE(nav.Rebuild());
+    const auto bits = [](Vector3 p) {
+        std::array<uint32_t, 3> b{};
+        std::memcpy(b.data(), &p, sizeof p);
+        return b;
+    };
+    const auto same = [&](const NavMeshPath& a, const NavMeshPath& b) {
+        if (a.status != b.status || a.cut != b.cut || a.corners.size() != b.corners.size()) return false;
+        for (size_t i = 0; i < a.corners.size(); ++i)
+            if (bits(a.corners[i]) != bits(b.corners[i])) return false;
+        return a.hint.startPolygon == b.hint.startPolygon && a.hint.nextPolygon == b.hint.nextPolygon &&
+               a.hint.endPolygon == b.hint.endPolygon && (!a.cut || a.hint.corridor == b.hint.corridor);
+    };
+    int valid = 0, invalid = 0, cut = 0;
+    const auto compare = [&](const char* stage) {
+        std::vector<Vector3> points;
+        for (float x = -29; x <= 29; x += 4.1f)
+            for (float z = -29; z <= 29; z += 3.7f) points.push_back({x, 0, z});
+        points.push_back({20, 0, 21});   // inside the pen
+        points.push_back({0, 0, 0});     // on the post, mirror-wise between the walls
+        points.push_back({-12, 0, 0});   // on the walls' axis: two ways round of one length
+        points.push_back({12, 0, 0});
+        points.push_back({45, 0, 3});    // off the floor
+        for (const Vector3& from : points)
+            for (size_t k = 0; k < points.size(); k += 3) {
+                const Vector3 to = points[(k + static_cast<size_t>(from.x * 7 + from.z * 3 + 400)) % points.size()];
+                for (const int corners : {2, 256}) {
+                    NavMeshPath detour, own;
+                    nav.SetDetourSearch(true);
+                    const bool byDetour = nav.CalculatePath(from, to, detour, corners);
+                    nav.SetDetourSearch(false);
+                    const bool byOwn = nav.CalculatePath(from, to, own, corners);
+                    ASSERT_EQ(byDetour, byOwn) << stage << " from " << from.x << ", " << from.z << " to " << to.x << ", " << to.z;
+                    ASSERT_TRUE(same(detour, own)) << stage << " from " << from.x << ", " << from.z << " to " << to.x << ", " << to.z;
+                    (byOwn ? valid : invalid)++;
+                    if (own.cut) ++cut;
+                }
+            }
+    };
+    compare("first mesh");
+    const Bounds where = post.GetComponent<BoxCollider>()->Bounds();
+    runtime.Destroy(post);
+    nav.RequestRebuild(where);
+    t.Frames(1);
+    compare("rebuilt without the post");
+    EXPECT_GT(valid, 2000);
+    EXPECT_GT(invalid, 300) << "into the pen and off the floor";
+    EXPECT_GT(cut, 1000);
 }
 
 // A plan asked for its first few corners draws exactly those of the whole plan, and completing

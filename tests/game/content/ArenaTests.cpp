@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "Environment/DestroyableObject.h"
 #include "Environment/Grass.h"
@@ -243,6 +244,34 @@ TEST_F(ArenaTest, TheOpenFloorIsOneConnectedArea) {
             ASSERT_TRUE(nav->SamplePosition(p, 0.3f)) << place << " at " << p.x << ", " << p.z << " is not on open ground";
             EXPECT_TRUE(nav->CalculatePath(spawns[0], p, path)) << place << " at " << p.x << ", " << p.z;
         }
+}
+
+// The navigation system plans with a polygon search of its own on tables of the mesh; over the
+// canyon's floor it finds Detour's own paths to the bit (corners, and the polygons of the way).
+TEST_F(ArenaTest, PlansOnTheCanyonAreDetoursOwnToTheBit) {
+    ASSERT_TRUE(built);
+    ASSERT_FALSE(spawns.empty());
+    std::vector<Vector3> ends;
+    for (float x = -HalfSize + 1.3f; x <= HalfSize; x += 5.9f)
+        for (float z = -HalfSize + 0.7f; z <= HalfSize; z += 6.3f) ends.push_back({x, 0, z});
+    int valid = 0;
+    for (const Vector3& from : spawns)
+        for (const Vector3& to : ends)
+            for (const int corners : {2, 256}) {
+                NavMeshPath detour, own;
+                nav->SetDetourSearch(true);
+                const bool byDetour = nav->CalculatePath(from, to, detour, corners);
+                nav->SetDetourSearch(false);
+                ASSERT_EQ(nav->CalculatePath(from, to, own, corners), byDetour) << "to " << to.x << ", " << to.z;
+                ASSERT_EQ(own.corners.size(), detour.corners.size()) << "to " << to.x << ", " << to.z;
+                for (size_t i = 0; i < own.corners.size(); ++i)
+                    ASSERT_EQ(std::memcmp(&own.corners[i], &detour.corners[i], sizeof(Vector3)), 0)
+                        << "to " << to.x << ", " << to.z << ", corner " << i;
+                EXPECT_EQ(own.hint.corridor, detour.hint.corridor);
+                EXPECT_EQ(own.hint.nextPolygon, detour.hint.nextPolygon);
+                if (byDetour) ++valid;
+            }
+    EXPECT_GT(valid, static_cast<int>(spawns.size() * ends.size()));  // most of the floor is open
 }
 
 }  // namespace
