@@ -5,6 +5,7 @@
 // - heap allocations per step once the busy world is warm (ours and Bullet's);
 // - the bots' kind of ray casts and the projectiles' sweeps through the world's trees of static
 //   colliders against the same through Bullet's walk of its broadphase.
+// - the step's box refresh of the bodies that can be awake against Bullet's refresh of every object.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -156,6 +157,16 @@ void BM_StepBusyWorldBulletCasts(benchmark::State& state) {
 }
 BENCHMARK(BM_StepBusyWorldBulletCasts)->Unit(benchmark::kMicrosecond);
 
+// The busy world's step with Bullet's own box refresh: every object of the world looked at,
+// and the moving projectiles' pairs among the resting boxes found by walking Bullet's tree.
+void BM_StepBusyWorldEveryObject(benchmark::State& state) {
+    Match& m = Busy();
+    m.world.SetAwakeBoxRefresh(false);
+    for (auto _ : state) m.Frame();
+    m.world.SetAwakeBoxRefresh(true);
+}
+BENCHMARK(BM_StepBusyWorldEveryObject)->Unit(benchmark::kMicrosecond);
+
 // Rays as the bots cast their lanes (level, 0.3 m above the ground, up to 40 m, past characters
 // and projectiles, triggers ignored) in the busy world as it stands; Arg 1: through the world's
 // trees, 0: through Bullet's walk. One iteration casts 1000 rays.
@@ -273,6 +284,7 @@ int main(int argc, char** argv) {
     const double stepStill = reporter.perIteration["BM_StepStillWorld"];
     const double query = reporter.perIteration["BM_PathQuery"];
     const double stepBulletCasts = reporter.perIteration["BM_StepBusyWorldBulletCasts"];
+    const double stepEveryObject = reporter.perIteration["BM_StepBusyWorldEveryObject"];
     const double raysTrees = reporter.perIteration["BM_RaycastBusyWorld/1"];
     const double raysBullet = reporter.perIteration["BM_RaycastBusyWorld/0"];
     if (raysTrees > 0 && raysBullet > 0)
@@ -281,6 +293,9 @@ int main(int argc, char** argv) {
     if (stepBusy > 0 && stepBulletCasts > 0)
         std::printf("busy physics step, the projectiles' sweeps through Bullet's walk / through the trees: %.2f\n",
                     stepBulletCasts / stepBusy);
+    if (stepBusy > 0 && stepEveryObject > 0)
+        std::printf("busy physics step, Bullet's box refresh of every object / of the awake ones: %.2f\n",
+                    stepEveryObject / stepBusy);
     if (stepBusy > 0 && stepStill > 0)
         std::printf("physics step, 8 characters + 100 projectiles + 200 boxes / same world standing still: %.1f\n",
                     stepBusy / stepStill);

@@ -608,6 +608,7 @@ void WorldImpl::Sync() {
         } else {
             auto made = std::make_unique<Body>();
             made->collider = c;
+            made->host = &c->Host();
             made->index = static_cast<uint32_t>(bodies.size());
             body = made.get();
             c->body = body;
@@ -620,7 +621,7 @@ void WorldImpl::Sync() {
 
     for (auto& owned : bodies) {
         Body& b = *owned;
-        SceneObject& host = b.collider->Host();
+        SceneObject& host = *b.host;
         if (b.dirty || host.Layer() != b.layer) {
             Rebuild(b);
             continue;
@@ -1475,5 +1476,10 @@ uint64_t PhysicsWorld::FlatGroundMoves() const { return impl->flatGroundMoves; }
 void PhysicsWorld::SetStaticCastTrees(bool on) { impl->staticCastTrees = on; }
 
 bool PhysicsWorld::StaticCastTrees() const { return impl->staticCastTrees; }
+
+void PhysicsWorld::SetAwakeBoxRefresh(bool on) {
+    impl->dynamics.awakeObjects = on ? &impl->awake : nullptr;
+    impl->dynamics.dynamicBoxes = on ? impl.get() : nullptr;
+}
 
 }  // namespace Engine

@@ -108,6 +108,12 @@ public:
     void SetStaticCastTrees(bool on);
     bool StaticCastTrees() const;
 
+    // The step's box refresh visits only the bodies Bullet may find awake (not the sleeping
+    // static colliders) and finds a dynamic body's pairs among the resting boxes through a grid
+    // of the static ones, leaving Bullet's state exactly as its own refresh does. On by default;
+    // off, Bullet looks at every object and walks its tree, which is how the two are compared.
+    void SetAwakeBoxRefresh(bool on);
+
     PhysicsDetail::WorldImpl& Impl() { return *impl; }
 
 private:

@@ -44,6 +44,7 @@ enum class BodyKind : uint8_t { Static, Kinematic, Dynamic, Character };
 // they go away.
 struct Body {
     Collider* collider = nullptr;
+    SceneObject* host = nullptr;     // the collider's object (a component never changes objects)
     Rigidbody* rigidbody = nullptr;  // the Rigidbody driving this body, or null (always null when parked)
     uint32_t serial = 0;             // order of joining, renewed at each joining; names the body in contact pairs
     uint32_t index = 0;              // in WorldImpl::bodies, or in WorldImpl::parked while parked

@@ -187,6 +187,8 @@ struct Yard {
             if ((frame / 40 + static_cast<int>(m)) % 3 == 0) continue;
             const float a = static_cast<float>(frame) * 0.03f + static_cast<float>(m);
             movers[m]->Move({0.1f * std::cos(a), -0.05f, 0.1f * std::sin(a)});
+            // They face where they go: a turn that leaves their upright box as it was.
+            movers[m]->Host().SetRotation(Quaternion::Euler(0, a * 57.3f, 0));
         }
         if (frame % 50 < 10) platform->SetPosition(platform->Position() + Vector3{0.05f, 0, 0});
         // Now and then everything dynamic is put away for a while: steps without a dynamic body.
