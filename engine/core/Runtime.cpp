@@ -28,6 +28,52 @@ bool ByExecutionOrder(const Component* a, const Component* b) {
 
 constexpr int MaxFixedStepsPerFrame = 8;
 
+// Dead entries are looked up one by one (a binary search each) while they are fewer than one in
+// this many of a list; beyond that one pass over every entry costs less.
+constexpr size_t FewDeadFactor = 16;
+
+using Found = std::pair<uint32_t, size_t>;  // (which list, position in it)
+
+// Removes from `list` the positions of `[first, last)` (sorted by position, repeats allowed) in
+// one pass that reads only the list's own pointers.
+template <class T>
+void ErasePositions(std::vector<T*>& list, const Found* first, const Found* last) {
+    if (first == last) return;
+    size_t write = first->second;
+    for (size_t read = write; read < list.size(); ++read) {
+        bool gone = false;
+        while (first != last && first->second == read) {
+            gone = true;
+            ++first;
+        }
+        if (!gone) list[write++] = list[read];
+    }
+    list.resize(write);
+}
+
+// Where `target` stands in `list`, which is sorted by `key` ascending; false if it is not there.
+template <class T, class Key>
+bool PositionOf(const std::vector<T*>& list, const T* target, Key key, size_t& position) {
+    const auto k = key(target);
+    const auto at = std::lower_bound(list.begin(), list.end(), k, [&key](const T* e, decltype(k) v) { return key(e) < v; });
+    if (at == list.end() || *at != target) return false;
+    position = static_cast<size_t>(at - list.begin());
+    return true;
+}
+
+// Groups `found` by list, each group by position, and erases every group from `listOf(group)`.
+template <class ListOf>
+void EraseFound(std::vector<Found>& found, ListOf&& listOf) {
+    std::sort(found.begin(), found.end());
+    for (size_t begin = 0; begin < found.size();) {
+        size_t end = begin;
+        while (end < found.size() && found[end].first == found[begin].first) ++end;
+        ErasePositions(listOf(found[begin].first), found.data() + begin, found.data() + end);
+        begin = end;
+    }
+    found.clear();
+}
+
 }  // namespace
 
 void Runtime::ReportException(const Component& component, const char* handler, const char* message) {
@@ -127,7 +173,21 @@ void Runtime::PhaseList::Remove(const Component* component) {
     if (static_cast<size_t>(bucket - buckets.begin()) == runningBucket && pos < next) --next;
 }
 
-void Runtime::PhaseList::Compact() {
+void Runtime::PhaseList::Compact(const std::vector<Component*>& dead, uint32_t handler, std::vector<Found>& found) {
+    for (const Component* c : dead) {
+        if (!c->inPhaseLists || !(c->Type().Handlers() & handler)) continue;
+        const int order = c->Type().ExecutionOrder();
+        const auto bucket = std::lower_bound(buckets.begin(), buckets.end(), order,
+                                             [](const auto& b, int o) { return b.first < o; });
+        if (bucket == buckets.end() || bucket->first != order) continue;
+        size_t position = 0;
+        if (PositionOf(bucket->second, c, [](const Component* e) { return e->InstanceId(); }, position))
+            found.emplace_back(static_cast<uint32_t>(bucket - buckets.begin()), position);
+    }
+    EraseFound(found, [this](uint32_t b) -> std::vector<Component*>& { return buckets[b].second; });
+}
+
+void Runtime::PhaseList::CompactAll() {
     for (auto& [order, list] : buckets) std::erase_if(list, [](const Component* c) { return c->dead; });
 }
 
@@ -345,6 +405,7 @@ void Runtime::EnabledChanged(Component& c) {
 
 void Runtime::RegisterTree(SceneObject& root) {
     root.ForEachInTree([&](SceneObject& o) {
+        o.registration = ++objectRegistrations;
         liveObjects.push_back(&o);
         for (auto& c : o.components) Register(*c);
     });
@@ -395,6 +456,7 @@ SceneObject& Runtime::CreateObject(std::string name, SceneObject* parent) {
     if (parent && parent->IsTemplate()) parent = nullptr;
     auto object = std::make_unique<SceneObject>(std::move(name));
     SceneObject& ref = Place(std::move(object), parent, *activeScene);
+    ref.registration = ++objectRegistrations;
     liveObjects.push_back(&ref);
     return ref;
 }
@@ -492,9 +554,11 @@ void Runtime::DestroyTreeNow(SceneObject& object, std::vector<std::unique_ptr<Sc
     for (Component* c : components) {
         routines.StopAll(*c);
         if (c->awake && !c->dead) Guard(*c, "OnDestroy", [c] { c->OnDestroy(); });
+        if (!c->dead) deadComponents.push_back(c);
         c->dead = true;
     }
     object.ForEachInTree([&](SceneObject& o) {
+        if (!o.dead) deadObjects.push_back(&o);
         o.dead = true;
         o.ReleaseHandles();
         for (auto& c : o.components) c->ReleaseHandles();
@@ -509,6 +573,7 @@ void Runtime::DestroyComponentNow(Component& c) {
     routines.StopAll(c);
     if (c.awake) Guard(c, "OnDestroy", [&c] { c.OnDestroy(); });
     c.dead = true;
+    deadComponents.push_back(&c);
     c.ReleaseHandles();
     listsNeedCompaction = true;
     // Lists still point at it until compaction; free it afterwards.
@@ -519,21 +584,40 @@ void Runtime::DestroyComponentNow(Component& c) {
 }
 
 void Runtime::CompactLists() {
-    std::erase_if(liveObjects, [](const SceneObject* o) { return o->dead; });
-    std::erase_if(liveComponents, [this](const Component* c) {
-        if (!c->dead) return false;
-        byType[c->type->Index()].hasDead = true;
-        return true;
-    });
-    for (const uint32_t index : liveTypes)
-        if (TypeList& list = byType[index]; list.hasDead) {
-            std::erase_if(list.components, [](const Component* c) { return c->dead; });
-            list.hasDead = false;
+    auto isDead = [](const auto* entry) { return entry->dead; };
+    if (deadObjects.size() * FewDeadFactor >= liveObjects.size()) {
+        std::erase_if(liveObjects, isDead);
+    } else {
+        for (const SceneObject* o : deadObjects)
+            if (size_t at = 0; PositionOf(liveObjects, o, [](const SceneObject* e) { return e->registration; }, at))
+                compactScratch.emplace_back(0, at);
+        EraseFound(compactScratch, [this](uint32_t) -> std::vector<SceneObject*>& { return liveObjects; });
+    }
+    if (deadComponents.size() * FewDeadFactor >= liveComponents.size()) {
+        // Many at once (a scene's end): one pass over everything.
+        std::erase_if(liveComponents, isDead);
+        for (const uint32_t index : liveTypes) std::erase_if(byType[index].components, isDead);
+        updateList.CompactAll();
+        lateUpdateList.CompactAll();
+        fixedUpdateList.CompactAll();
+    } else if (!deadComponents.empty()) {
+        auto byRegistration = [](const Component* e) { return e->registration; };
+        for (const Component* c : deadComponents)
+            if (size_t at = 0; PositionOf(liveComponents, c, byRegistration, at)) compactScratch.emplace_back(0, at);
+        EraseFound(compactScratch, [this](uint32_t) -> std::vector<Component*>& { return liveComponents; });
+        for (const Component* c : deadComponents) {
+            const uint32_t index = c->type->Index();
+            if (size_t at = 0; PositionOf(byType[index].components, c, byRegistration, at))
+                compactScratch.emplace_back(index, at);
         }
-    std::erase_if(startQueue, [](const Component* c) { return c->dead; });
-    updateList.Compact();
-    lateUpdateList.Compact();
-    fixedUpdateList.Compact();
+        EraseFound(compactScratch, [this](uint32_t index) -> std::vector<Component*>& { return byType[index].components; });
+        updateList.Compact(deadComponents, HandlesUpdate, compactScratch);
+        lateUpdateList.Compact(deadComponents, HandlesLateUpdate, compactScratch);
+        fixedUpdateList.Compact(deadComponents, HandlesFixedUpdate, compactScratch);
+    }
+    if (!startQueue.empty()) std::erase_if(startQueue, isDead);
+    deadObjects.clear();
+    deadComponents.clear();
     listsNeedCompaction = false;
 }
 

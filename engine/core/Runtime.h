@@ -198,7 +198,10 @@ private:
         const Component* current = nullptr;
         void Insert(Component* component);
         void Remove(const Component* component);
-        void Compact();
+        // Drops the dead among `dead` (those of this list's handler) from their buckets.
+        void Compact(const std::vector<Component*>& dead, uint32_t handler,
+                     std::vector<std::pair<uint32_t, size_t>>& scratch);
+        void CompactAll();
     };
 
     template <void (Component::*Handler)()>
@@ -208,7 +211,6 @@ private:
     struct TypeList {
         const ComponentType* type = nullptr;  // null: no component of this type was registered yet
         std::vector<Component*> components;   // in registration order, like liveComponents
-        bool hasDead = false;                 // compact at the next CompactLists
         bool unresolved = false;              // a search met it empty and could not tell its kind
     };
     struct TargetTypes {
@@ -256,10 +258,17 @@ private:
     std::unique_ptr<Scene> activeScene;
     std::unique_ptr<Scene> survivorScene;
 
-    // Every live object and component in scenes, in creation order (entries nulled on removal).
+    // Every live object and component in scenes, in order of registration (so sorted by their
+    // registration numbers); the dead stay listed until CompactLists, before they are freed.
     std::vector<SceneObject*> liveObjects;
     std::vector<Component*> liveComponents;
     uint64_t registrations = 0;
+    uint64_t objectRegistrations = 0;
+    // Torn down since the last CompactLists, which removes just these from the lists above
+    // (looked up by registration number) rather than reading every live entry.
+    std::vector<SceneObject*> deadObjects;
+    std::vector<Component*> deadComponents;
+    std::vector<std::pair<uint32_t, size_t>> compactScratch;  // (list, position) of the dead found
     mutable std::vector<TypeList> byType;  // indexed by ComponentType::Index()
     std::vector<uint32_t> liveTypes;       // indices into byType in use, in order of first registration
     uint64_t typesVersion = 0;             // grows when a type is registered or an unresolved one fills

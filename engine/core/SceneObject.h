@@ -156,6 +156,7 @@ private:
     bool activeInHierarchy = true;
     bool destroyPending = false;
     bool dead = false;  // torn down; freed at the end of the frame
+    uint64_t registration = 0;  // the runtime's number for it in its list of live objects (0: not listed)
 
     Scene* scene = nullptr;
     Runtime* runtime = nullptr;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -135,6 +136,117 @@ TEST_F(LifecycleTest, DestructionHappensAtTheEndOfTheFrameAndEmptiesHandles) {
     journal.clear();
     t.Frames(1);
     EXPECT_TRUE(journal.empty());
+}
+
+// Counts every per-frame call, at two execution orders, so a stale entry left in a frame list
+// shows as a call (or a crash under the sanitizers) and a lost one as a missing call.
+class FrameCounter : public Component {
+public:
+    int updates = 0, lateUpdates = 0, fixedUpdates = 0;
+    void Update() override { ++updates; }
+    void LateUpdate() override { ++lateUpdates; }
+    void FixedUpdate() override { ++fixedUpdates; }
+};
+class EarlyFrameCounter : public FrameCounter {
+public:
+    static constexpr int ExecutionOrder = -5;
+};
+
+// A crowd where a few scattered objects and components die in most frames (each found in the
+// runtime's lists by itself) and newcomers take their memory, and, once, most of them die at once
+// (one pass over everything): the survivors alone keep their calls, once a frame, and every
+// search gives exactly them, in creation order. A dead entry left in a list would call the
+// newcomer that took its place twice.
+TEST_F(LifecycleTest, ScatteredDestructionsInACrowdLeaveExactlyTheSurvivorsListedInOrder) {
+    struct Calls {
+        int updates = 0, lateUpdates = 0, fixedUpdates = 0;
+        static Calls Of(const FrameCounter& c) { return {c.updates, c.lateUpdates, c.fixedUpdates}; }
+    };
+    struct Member {
+        Ref<SceneObject> object;
+        Ref<FrameCounter> counter;  // on the object
+        Ref<FrameCounter> child;    // on its child
+        bool based = false;         // after its first frame: what it and the witness had then
+        Calls own, ownChild, witness;
+    };
+    // Never destroyed: how many calls of each kind a survivor has had since.
+    auto* witness = t.runtime.CreateObject("witness").AddComponent<FrameCounter>();
+    std::vector<Member> crowd;
+    int made = 0;
+    auto make = [&] {
+        const int i = made++;
+        SceneObject& o = t.runtime.CreateObject("m" + std::to_string(i));
+        o.SetTag(i % 2 ? "Odd" : "Even");
+        FrameCounter* counter = i % 3 ? o.AddComponent<FrameCounter>() : o.AddComponent<EarlyFrameCounter>();
+        FrameCounter* child = t.runtime.CreateObject("c" + std::to_string(i), &o).AddComponent<FrameCounter>();
+        crowd.push_back({Ref<SceneObject>(&o), Ref<FrameCounter>(counter), Ref<FrameCounter>(child)});
+    };
+    for (int i = 0; i < 400; ++i) make();
+    auto frame = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            t.Frames(1);
+            for (auto& m : crowd)
+                if (m.object && !m.based) {
+                    m.based = true;
+                    m.own = m.counter ? Calls::Of(*m.counter) : Calls{};
+                    m.ownChild = Calls::Of(*m.child);
+                    m.witness = Calls::Of(*witness);
+                }
+        }
+    };
+    auto expectListed = [&](const char* when) {
+        SCOPED_TRACE(when);
+        std::vector<FrameCounter*> counters{witness};
+        std::vector<SceneObject*> odd;
+        size_t objects = 1;
+        const Calls now = Calls::Of(*witness);
+        for (auto& m : crowd) {
+            if (!m.object) continue;
+            objects += 2;
+            if (m.counter) counters.push_back(m.counter.Get());
+            counters.push_back(m.child.Get());
+            if (m.object->CompareTag("Odd")) odd.push_back(m.object.Get());
+            EXPECT_EQ(t.runtime.Find(m.object->Name()), m.object.Get());
+            auto expectSince = [&](const FrameCounter* c, const Calls& base) {
+                EXPECT_EQ(c->updates - base.updates, now.updates - m.witness.updates) << m.object->Name();
+                EXPECT_EQ(c->lateUpdates - base.lateUpdates, now.lateUpdates - m.witness.lateUpdates) << m.object->Name();
+                EXPECT_EQ(c->fixedUpdates - base.fixedUpdates, now.fixedUpdates - m.witness.fixedUpdates) << m.object->Name();
+            };
+            if (m.counter) expectSince(m.counter.Get(), m.own);
+            expectSince(m.child.Get(), m.ownChild);
+        }
+        EXPECT_EQ(t.runtime.FindObjectsOfType<FrameCounter>(), counters);
+        EXPECT_EQ(t.runtime.FindObjectsWithTag("Odd"), odd);
+        EXPECT_EQ(t.runtime.LiveObjectCount(), objects);
+        EXPECT_EQ(t.runtime.LiveComponentCount(), counters.size());
+    };
+    std::mt19937 random(20261225u);
+    int died = 0;
+    for (int f = 0; f < 60; ++f) {
+        for (int n = static_cast<int>(random() % 4); n-- > 0;) {
+            Member& m = crowd[random() % crowd.size()];
+            if (!m.object) continue;
+            ++died;
+            if (random() % 3 == 0 && m.counter)
+                t.runtime.Destroy(*m.counter);
+            else
+                t.runtime.Destroy(*m.object);
+        }
+        frame(1);
+        for (int n = static_cast<int>(random() % 4); n-- > 0;) make();
+        frame(1);
+        expectListed("a few at a time");
+        if (HasFailure()) return;
+    }
+    EXPECT_GT(died, 40);
+    for (size_t i = 0; i < crowd.size(); ++i)
+        if (i % 4 != 3 && crowd[i].object) t.runtime.Destroy(*crowd[i].object);
+    frame(1);
+    expectListed("most at once");
+    for (int i = 0; i < 100; ++i) make();
+    frame(2);
+    expectListed("after");
+    EXPECT_GT(witness->fixedUpdates, 40);
 }
 
 TEST_F(LifecycleTest, DeactivationDisablesAtOnceAndActivationResumes) {
