@@ -342,18 +342,21 @@ void WorldImpl::GatherNear(const Body& self, const btDbvtVolume& volume, Fn&& fn
         restingPid = -1;
     }
     // Of the tree's leaves only those of moving bodies in the world count (the others are the
-    // static colliders, offered above, and parked bodies, which meet nothing), and those are
-    // few: while at most one of them is near, it is found in the list of moving bodies, without
-    // walking the tree (mostly parked bodies' leaves). More, and the walk offers them in its
-    // own order, which decides between two surfaces met at once.
+    // static colliders, offered above, and parked bodies, which meet nothing). While those are
+    // few (a crowd is left to the tree) and at most one of them is near, it is found in the
+    // list of moving bodies, without walking the tree (mostly parked bodies' leaves). More
+    // near, and the walk offers them in its own order, which decides between two surfaces met
+    // at once.
+    constexpr size_t MovingListMost = 32;
     Body* near = nullptr;
-    int nearCount = 0;
-    for (Body* b : movingBodies) {
+    int nearCount = movingBodies.size() <= MovingListMost ? 0 : 2;
+    for (size_t i = 0; nearCount < 2 && i < movingBodies.size(); ++i) {
+        Body* b = movingBodies[i];
         const auto* proxy = static_cast<const btDbvtProxy*>(b->object->getBroadphaseHandle());
         if (proxy && proxy->stage != btDbvtBroadphase::STAGECOUNT && proxy->leaf &&
             Intersect(proxy->leaf->volume, volume)) {
             near = b;
-            if (++nearCount > 1) break;
+            ++nearCount;
         }
     }
     if (nearCount == 1) {
