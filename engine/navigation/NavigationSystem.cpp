@@ -9,13 +9,18 @@
 #include <recastnavigation/Recast.h>
 #include <recastnavigation/RecastAlloc.h>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <bit>
+#include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -290,6 +295,88 @@ uint64_t NextBuild() {
     return builds.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
+// ---- The cache of tiles rebuilt during play ----
+
+// A broken prop changes the few tiles around it, and the same way in every match that breaks
+// it: each tile rebuilt during play is kept in the cache folder under a key of everything its
+// build reads (the triangles over it, its place and bounds, the settings, the mesh's grid and
+// this program), so the same tile rebuilt from the same geometry is read back instead of built.
+// Reading one back asks the heap for nothing but the tile's own Detour memory, like a build.
+constexpr char TileMagic[8] = {'T', 'H', 'K', 'N', 'A', 'V', 'T', '1'};
+constexpr const char* TileExtension = ".navtile";
+// Tile files kept; each write beyond this removes the least recently written one.
+constexpr size_t MaxCachedTiles = 512;
+// A larger tile is not one of ours.
+constexpr int32_t MaxTileBytes = 16 << 20;
+
+// The file: this header, then the tile's Detour data (none for a tile without walkable ground).
+struct TileHeader {
+    char magic[8];
+    uint64_t key[2];
+    uint64_t check[2];  // hash of the polygon and byte counts and of the data
+    int32_t polygons;
+    int32_t bytes;
+};
+
+std::array<uint64_t, 2> TileCheck(const TileHeader& header, const unsigned char* data) {
+    Hasher h;
+    h.Word(static_cast<uint64_t>(static_cast<uint32_t>(header.polygons)));
+    h.Word(static_cast<uint64_t>(static_cast<uint32_t>(header.bytes)));
+    h.Bytes(data, static_cast<size_t>(std::max(0, header.bytes)));
+    return h.Result();
+}
+
+bool ReadAll(int fd, void* into, size_t size) {
+    auto* p = static_cast<unsigned char*>(into);
+    while (size > 0) {
+        const ssize_t n = ::read(fd, p, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool WriteAll(int fd, const void* from, size_t size) {
+    const auto* p = static_cast<const unsigned char*>(from);
+    while (size > 0) {
+        const ssize_t n = ::write(fd, p, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Keeps the folder's tile files within MaxCachedTiles: the least recently written goes.
+void PruneTiles(const char* directory) {
+    DIR* dir = ::opendir(directory);
+    if (!dir) return;
+    size_t count = 0;
+    char oldest[256] = {};
+    timespec oldestTime{};
+    const size_t extension = std::strlen(TileExtension);
+    while (const dirent* entry = ::readdir(dir)) {
+        const size_t length = std::strlen(entry->d_name);
+        if (entry->d_name[0] == '.' || length <= extension || length >= sizeof oldest ||
+            std::strcmp(entry->d_name + length - extension, TileExtension) != 0)
+            continue;
+        struct stat info;
+        if (::fstatat(::dirfd(dir), entry->d_name, &info, 0) != 0) continue;
+        ++count;
+        const timespec written = info.st_mtim;
+        if (count == 1 || written.tv_sec < oldestTime.tv_sec ||
+            (written.tv_sec == oldestTime.tv_sec && written.tv_nsec < oldestTime.tv_nsec)) {
+            oldestTime = written;
+            std::memcpy(oldest, entry->d_name, length + 1);
+        }
+    }
+    if (count > MaxCachedTiles) ::unlinkat(::dirfd(dir), oldest, 0);
+    ::closedir(dir);
+}
+
 // How far inside a polygon's edges (world units, across the ground) a point must be for the
 // polygon to be the only one under it: far more than the rounding of the edges' tests.
 constexpr float InsideMargin = 0.01f;
@@ -368,6 +455,11 @@ struct NavigationSystem::Impl {
     std::filesystem::path cacheDirectory;
     bool fromCache = false;
     dtNavMeshParams meshParams{};
+    // What every tile key of this mesh starts from (the program, settings and grid), ready while
+    // there is a cache folder; and the tiles rebuilt during play that were read from it.
+    Hasher tileKeyBase;
+    bool tileKeysReady = false;
+    size_t tilesFromCache = 0;
 
     // Measures a build into buildMilliseconds, however it ends.
     struct Stopwatch {
@@ -381,8 +473,16 @@ struct NavigationSystem::Impl {
 
     bool Gather();
     rcConfig TileConfig(int tileX, int tileZ) const;
+    bool OverTile(const rcConfig& cfg, int triangle) const;
     unsigned char* BuildTile(int tileX, int tileZ, int& size, int& polygonCount) const;
     bool AddTile(int tileX, int tileZ, std::string* keep);
+    bool AddTileData(int tileX, int tileZ, unsigned char* data, int size, int polygonCount);
+    std::array<uint64_t, 2> TileKey(int tileX, int tileZ) const;
+    bool TileFile(const std::array<uint64_t, 2>& key, char (&path)[PATH_MAX]) const;
+    unsigned char* ReadTile(const std::array<uint64_t, 2>& key, const char* path, int& size, int& polygonCount) const;
+    void WriteTile(const std::array<uint64_t, 2>& key, const char* path, const unsigned char* data, int size,
+                   int polygonCount) const;
+    bool RebuildTile(int tileX, int tileZ);
     bool InitMesh();
     std::array<uint64_t, 2> CacheKey() const;
     std::filesystem::path CacheFile(const std::array<uint64_t, 2>& key) const;
@@ -506,6 +606,18 @@ rcConfig NavigationSystem::Impl::TileConfig(int tileX, int tileZ) const {
     return cfg;
 }
 
+// Whether the tile of `cfg` (with its border) reads triangle `triangle` of the geometry.
+bool NavigationSystem::Impl::OverTile(const rcConfig& cfg, int triangle) const {
+    const int* tri = &geometry.tris[static_cast<size_t>(triangle) * 3];
+    float lo[2] = {1e30f, 1e30f}, hi[2] = {-1e30f, -1e30f};
+    for (int k = 0; k < 3; ++k) {
+        const float* v = &geometry.verts[static_cast<size_t>(tri[k]) * 3];
+        lo[0] = std::min(lo[0], v[0]), hi[0] = std::max(hi[0], v[0]);
+        lo[1] = std::min(lo[1], v[2]), hi[1] = std::max(hi[1], v[2]);
+    }
+    return !(hi[0] < cfg.bmin[0] || lo[0] > cfg.bmax[0] || hi[1] < cfg.bmin[2] || lo[1] > cfg.bmax[2]);
+}
+
 // The Detour data of one tile, or nothing when no walkable polygon falls into it.
 unsigned char* NavigationSystem::Impl::BuildTile(int tileX, int tileZ, int& size, int& polygonCount) const {
     size = 0;
@@ -522,14 +634,8 @@ unsigned char* NavigationSystem::Impl::BuildTile(int tileX, int tileZ, int& size
         tileTris.clear();
         tileAreas.clear();
         for (int t = first; t < last; ++t) {
+            if (!OverTile(cfg, t)) continue;
             const int* tri = &geometry.tris[static_cast<size_t>(t) * 3];
-            float lo[2] = {1e30f, 1e30f}, hi[2] = {-1e30f, -1e30f};
-            for (int k = 0; k < 3; ++k) {
-                const float* v = &geometry.verts[static_cast<size_t>(tri[k]) * 3];
-                lo[0] = std::min(lo[0], v[0]), hi[0] = std::max(hi[0], v[0]);
-                lo[1] = std::min(lo[1], v[2]), hi[1] = std::max(hi[1], v[2]);
-            }
-            if (hi[0] < cfg.bmin[0] || lo[0] > cfg.bmax[0] || hi[1] < cfg.bmin[2] || lo[1] > cfg.bmax[2]) continue;
             tileTris.insert(tileTris.end(), tri, tri + 3);
             tileAreas.push_back(geometry.areas[static_cast<size_t>(t)]);
         }
@@ -609,13 +715,135 @@ bool NavigationSystem::Impl::AddTile(int tileX, int tileZ, std::string* keep) {
         AppendInts(*keep, {tileX, tileZ, count, size});
         keep->append(reinterpret_cast<const char*>(data), static_cast<size_t>(size));
     }
-    if (dtStatusFailed(mesh->addTile(data, size, DT_TILE_FREE_DATA, 0, nullptr))) {
-        dtFree(data);
+    if (!AddTileData(tileX, tileZ, data, size, count)) {
         if (keep) keep->resize(keptBefore);
         return false;
     }
-    tilePolygons[static_cast<size_t>(tileZ * tilesX + tileX)] = count;
     return true;
+}
+
+// Hands `data` (from dtAlloc) to the mesh, which frees it; freed here when refused.
+bool NavigationSystem::Impl::AddTileData(int tileX, int tileZ, unsigned char* data, int size, int polygonCount) {
+    if (dtStatusFailed(mesh->addTile(data, size, DT_TILE_FREE_DATA, 0, nullptr))) {
+        dtFree(data);
+        return false;
+    }
+    tilePolygons[static_cast<size_t>(tileZ * tilesX + tileX)] = polygonCount;
+    return true;
+}
+
+std::array<uint64_t, 2> NavigationSystem::Impl::TileKey(int tileX, int tileZ) const {
+    const rcConfig cfg = TileConfig(tileX, tileZ);
+    Hasher h = tileKeyBase;
+    h.Word(static_cast<uint64_t>(static_cast<uint32_t>(tileX)) << 32 | static_cast<uint32_t>(tileZ));
+    for (float f : {cfg.bmin[0], cfg.bmin[1], cfg.bmin[2], cfg.bmax[0], cfg.bmax[1], cfg.bmax[2]}) h.Float(f);
+    // The triangles the build rasterises, in its order: ground, then obstacles.
+    const auto triangles = [&](int first, int last) {
+        uint64_t count = 0;
+        for (int t = first; t < last; ++t) {
+            if (!OverTile(cfg, t)) continue;
+            const int* tri = &geometry.tris[static_cast<size_t>(t) * 3];
+            for (int k = 0; k < 3; ++k) h.Bytes(&geometry.verts[static_cast<size_t>(tri[k]) * 3], 3 * sizeof(float));
+            h.Word(geometry.areas[static_cast<size_t>(t)]);
+            ++count;
+        }
+        h.Word(count);
+    };
+    triangles(0, groundTriangles);
+    triangles(groundTriangles, geometry.TriangleCount());
+    return h.Result();
+}
+
+// The tile file of `key` into `path`; false when the folder's name is too long for one.
+bool NavigationSystem::Impl::TileFile(const std::array<uint64_t, 2>& key, char (&path)[PATH_MAX]) const {
+    const int n = std::snprintf(path, sizeof path, "%s/%016llx%016llx%s", cacheDirectory.c_str(),
+                                static_cast<unsigned long long>(key[0]), static_cast<unsigned long long>(key[1]),
+                                TileExtension);
+    return n > 0 && static_cast<size_t>(n) < sizeof path;
+}
+
+// The cached tile of `key`: its Detour data (from dtAlloc, now the caller's) and size; null with
+// size 0 for a tile kept as having no walkable ground; null with size -1 when the folder has no
+// usable file for it (a damaged one is said, then built again and replaced).
+unsigned char* NavigationSystem::Impl::ReadTile(const std::array<uint64_t, 2>& key, const char* path, int& size,
+                                                int& polygonCount) const {
+    size = -1;  // not there or not usable
+    polygonCount = 0;
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    TileHeader header;
+    unsigned char* data = nullptr;
+    bool usable = ReadAll(fd, &header, sizeof header) && std::memcmp(header.magic, TileMagic, sizeof TileMagic) == 0 &&
+                  header.key[0] == key[0] && header.key[1] == key[1] && header.bytes >= 0 &&
+                  header.bytes <= MaxTileBytes && header.polygons >= 0 && (header.bytes > 0) == (header.polygons > 0);
+    if (usable && header.bytes > 0) {
+        data = static_cast<unsigned char*>(dtAlloc(static_cast<size_t>(header.bytes), DT_ALLOC_PERM));
+        usable = data && ReadAll(fd, data, static_cast<size_t>(header.bytes));
+    }
+    char extra;
+    usable = usable && ::read(fd, &extra, 1) == 0 &&
+             TileCheck(header, data) == std::array<uint64_t, 2>{header.check[0], header.check[1]};
+    ::close(fd);
+    if (!usable) {
+        dtFree(data);
+        Debug::LogWarning(fmt::format("navigation: the cached tile '{}' is not usable; building it again", path));
+        return nullptr;
+    }
+    size = header.bytes;
+    polygonCount = header.polygons;
+    return data;
+}
+
+// Written aside and renamed into place, like the meshes: a reader sees a whole file or none.
+void NavigationSystem::Impl::WriteTile(const std::array<uint64_t, 2>& key, const char* path, const unsigned char* data,
+                                       int size, int polygonCount) const {
+    TileHeader header{};
+    std::memcpy(header.magic, TileMagic, sizeof TileMagic);
+    header.key[0] = key[0];
+    header.key[1] = key[1];
+    header.polygons = data ? polygonCount : 0;
+    header.bytes = data ? size : 0;
+    const auto sum = TileCheck(header, data);
+    header.check[0] = sum[0];
+    header.check[1] = sum[1];
+    static std::atomic<unsigned> counter{0};
+    char aside[PATH_MAX];
+    const int n = std::snprintf(aside, sizeof aside, "%s/.%016llx%016llx%s.tmp-%d-%u", cacheDirectory.c_str(),
+                                static_cast<unsigned long long>(key[0]), static_cast<unsigned long long>(key[1]),
+                                TileExtension, static_cast<int>(::getpid()), counter.fetch_add(1));
+    if (n <= 0 || static_cast<size_t>(n) >= sizeof aside) return;
+    int fd = ::open(aside, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0 && errno == ENOENT) {
+        std::error_code ec;
+        std::filesystem::create_directories(cacheDirectory, ec);
+        fd = ::open(aside, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    }
+    if (fd < 0) return;
+    const bool written = WriteAll(fd, &header, sizeof header) && WriteAll(fd, data, static_cast<size_t>(header.bytes));
+    if (::close(fd) != 0 || !written || ::rename(aside, path) != 0) {
+        ::unlink(aside);
+        return;
+    }
+    PruneTiles(cacheDirectory.c_str());
+}
+
+// Replaces the tile at (tileX, tileZ) (removed from the mesh already) with one built from the
+// geometry gathered now, or read from the cache folder when built from the same before.
+bool NavigationSystem::Impl::RebuildTile(int tileX, int tileZ) {
+    char path[PATH_MAX];
+    if (!tileKeysReady || cacheDirectory.empty()) return AddTile(tileX, tileZ, nullptr);
+    const std::array<uint64_t, 2> key = TileKey(tileX, tileZ);
+    if (!TileFile(key, path)) return AddTile(tileX, tileZ, nullptr);
+    int size = 0, count = 0;
+    unsigned char* data = ReadTile(key, path, size, count);
+    if (size >= 0) {
+        ++tilesFromCache;
+        return data && AddTileData(tileX, tileZ, data, size, count);
+    }
+    data = BuildTile(tileX, tileZ, size, count);
+    // Written before Detour links it to its neighbours (which writes into the data).
+    WriteTile(key, path, data, size, count);
+    return data && AddTileData(tileX, tileZ, data, size, count);
 }
 
 bool NavigationSystem::Impl::InitMesh() {
@@ -786,6 +1014,19 @@ bool NavigationSystem::Impl::Build(bool useCache) {
         Clear();
         return false;
     }
+    tileKeysReady = !cacheDirectory.empty();
+    if (tileKeysReady) {
+        Hasher h;
+        h.Bytes(TileMagic, sizeof TileMagic);
+        h.Word(CacheFormat);
+        h.Word(DT_NAVMESH_VERSION);
+        HashProgram(h);
+        for (float f : {settings.AgentRadius, settings.AgentHeight, settings.MaxClimb, settings.MaxSlope,
+                        settings.CellSize, settings.CellHeight, top})
+            h.Float(f);
+        h.Bytes(&meshParams, sizeof meshParams);
+        tileKeyBase = h;
+    }
     const bool caching = useCache && !cacheDirectory.empty();
     const std::array<uint64_t, 2> key = caching ? CacheKey() : std::array<uint64_t, 2>{};
     if (caching && LoadCached(key)) {
@@ -835,7 +1076,7 @@ bool NavigationSystem::Impl::RebuildArea(Vector3 min, Vector3 max) {
         for (int x = x0; x <= x1; ++x) {
             mesh->removeTile(mesh->getTileRefAt(x, z, 0), nullptr, nullptr);
             tilePolygons[static_cast<size_t>(z * tilesX + x)] = 0;
-            AddTile(x, z, nullptr);
+            RebuildTile(x, z);
         }
     PrepareSearch();
     polygons = 0;
@@ -866,6 +1107,8 @@ void NavigationSystem::SetCacheDirectory(std::filesystem::path directory) { impl
 const std::filesystem::path& NavigationSystem::CacheDirectory() const { return impl->cacheDirectory; }
 
 bool NavigationSystem::LastBuildFromCache() const { return impl->fromCache; }
+
+size_t NavigationSystem::TilesRebuiltFromCache() const { return impl->tilesFromCache; }
 
 bool NavigationSystem::Rebuild() {
     impl->fullRebuildRequested = false;

@@ -33,6 +33,8 @@ class Runtime;
 // everything it is made from (the static geometry, the settings, the build parameters and this
 // program's own file), and the next load of the same arena takes it from there: a changed
 // arena, setting or program has another key and is built afresh, never served a stale mesh.
+// So are the tiles rebuilt during play (a prop broken), each under a key of the triangles it
+// is built from: the next break of that prop, in this match or another, reads them back.
 class NavigationSystem final : public RuntimeSystem {
 public:
     // Settings from <data>/ProjectSettings/Navigation.json when there is one (DataError if bad).
@@ -50,6 +52,9 @@ public:
     const std::filesystem::path& CacheDirectory() const;
     // Whether the last build was read from the cache folder rather than built.
     bool LastBuildFromCache() const;
+    // Tiles rebuilt during play (RequestRebuild with an area) that were read from the cache
+    // folder, where each is kept under a key of the geometry it was built from, rather than built.
+    size_t TilesRebuiltFromCache() const;
 
     // Builds the mesh from the colliders in play now; false when there is no walkable ground
     // (then every path query fails).

@@ -751,3 +751,120 @@ TEST_F(NavigationTest, AChangedArenaIsBuiltAfreshAndGameplayRebuildsCacheNothing
     EXPECT_FALSE(nav.LastBuildFromCache());
     EXPECT_EQ(CachedMeshes(cache.Path()).size(), 2u);
 }
+
+// ---- The cache of tiles rebuilt during play ----
+
+namespace {
+
+std::vector<std::filesystem::path> CachedTiles(const std::filesystem::path& folder) {
+    std::vector<std::filesystem::path> files;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(folder, ec))
+        if (e.path().extension() == ".navtile") files.push_back(e.path());
+    return files;
+}
+
+// A floor of several tiles with a wall and a post beside it, and the wall broken in play: what
+// the rebuilt mesh plans.
+struct BrokenWall {
+    size_t tilesFromCache = 0;
+    size_t polygons = 0;
+    std::vector<std::vector<Vector3>> paths;
+};
+
+BrokenWall BreakWall(const std::filesystem::path& cache, float postZ = 5) {
+    Testing::TestRuntime t;
+    Runtime& runtime = t.runtime;
+    NavigationSystem& nav = runtime.AddSystem<NavigationSystem>(runtime, NavigationSettings{});
+    nav.SetCacheDirectory(cache);
+    const auto box = [&](const char* name, Vector3 center, Vector3 size, int layer) -> SceneObject& {
+        SceneObject& o = runtime.CreateObject(name);
+        o.SetPosition(center);
+        o.SetLayer(layer);
+        o.AddComponent<BoxCollider>()->SetSize(size);
+        return o;
+    };
+    box("floor", {0, -0.5f, 0}, {60, 1, 60}, runtime.GetLayers().NameToLayer("Ground"));
+    box("rock", {-12, 1, -8}, {4, 2, 3}, 0);
+    box("post", {3, 1, postZ}, {1, 2, 1}, 0);
+    SceneObject& wall = box("wall", {0, 1, 0}, {2, 2, 40}, 0);
+    EXPECT_TRUE(nav.Rebuild());
+    const Bounds where = wall.GetComponent<BoxCollider>()->Bounds();
+    runtime.Destroy(wall);
+    nav.RequestRebuild(where);
+    t.Frames(1);
+    BrokenWall broken;
+    broken.tilesFromCache = nav.TilesRebuiltFromCache();
+    broken.polygons = nav.PolygonCount();
+    for (auto [from, to] : {std::pair{Vector3{-25, 0, 3}, Vector3{25, 0, -3}}, {Vector3{-20, 0, -20}, Vector3{20, 0, 20}},
+                            {Vector3{-14, 0, -12}, Vector3{6, 0, postZ}}})
+        broken.paths.push_back(nav.FindPath(from, to).corners);
+    return broken;
+}
+
+}  // namespace
+
+// A prop broken again in another match finds the tiles it changed in the cache folder, and the
+// mesh read back plans the very corners of the built one; a tile whose geometry differs (the
+// post beside the wall elsewhere) is never served the cached one.
+TEST(NavigationTileCacheTest, TilesRebuiltInPlayAreReadBackForTheSameGeometryAndPlanAsBuilt) {
+    Testing::TempDir cache;
+    const BrokenWall built = BreakWall({});  // no cache at all
+    ASSERT_GT(built.polygons, 0u);
+    for (const auto& p : built.paths) ASSERT_GE(p.size(), 2u);
+    EXPECT_EQ(built.tilesFromCache, 0u);
+
+    const BrokenWall first = BreakWall(cache.Path());
+    EXPECT_EQ(first.tilesFromCache, 0u);
+    const size_t tiles = CachedTiles(cache.Path()).size();
+    EXPECT_GE(tiles, 2u) << "the wall spans more than one tile";
+    const BrokenWall second = BreakWall(cache.Path());
+    EXPECT_EQ(second.tilesFromCache, tiles);
+    for (const BrokenWall* b : {&first, &second}) {
+        EXPECT_EQ(b->polygons, built.polygons);
+        EXPECT_EQ(b->paths, built.paths);  // the very same corners
+    }
+    EXPECT_EQ(CachedTiles(cache.Path()).size(), tiles);
+
+    const BrokenWall moved = BreakWall(cache.Path(), -6);
+    EXPECT_LT(moved.tilesFromCache, tiles) << "the post's tiles are built, not read";
+    const BrokenWall movedBuilt = BreakWall({}, -6);
+    EXPECT_NE(movedBuilt.paths, built.paths);
+    EXPECT_EQ(moved.paths, movedBuilt.paths);
+    EXPECT_EQ(moved.polygons, movedBuilt.polygons);
+}
+
+TEST(NavigationTileCacheTest, ADamagedTileFileIsSaidBuiltAgainAndReplaced) {
+    Testing::TempDir cache;
+    const BrokenWall built = BreakWall(cache.Path());
+    const auto files = CachedTiles(cache.Path());
+    ASSERT_FALSE(files.empty());
+    std::string whole;
+    {
+        std::ifstream in(files.front(), std::ios::binary);
+        whole.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    ASSERT_GT(whole.size(), 56u);
+    std::string flipped = whole, otherKey = whole, otherMagic = whole;
+    flipped[whole.size() - 1] = static_cast<char>(flipped[whole.size() - 1] ^ 0x40);
+    otherKey[8] = static_cast<char>(otherKey[8] ^ 1);
+    otherMagic[0] = 'X';
+    const struct {
+        const char* what;
+        std::string bytes;
+    } damages[] = {{"a byte changed", flipped},          {"cut short", whole.substr(0, whole.size() - 1)},
+                   {"only half the header", whole.substr(0, 20)}, {"empty", ""},
+                   {"another tile's key", otherKey},      {"not a tile file", otherMagic},
+                   {"a byte more", whole + "x"}};
+    for (const auto& d : damages) {
+        std::ofstream(files.front(), std::ios::binary | std::ios::trunc) << d.bytes;
+        Testing::LogCapture log;
+        const BrokenWall again = BreakWall(cache.Path());
+        EXPECT_TRUE(log.Contains("is not usable")) << d.what;
+        EXPECT_EQ(again.tilesFromCache, files.size() - 1) << d.what;
+        EXPECT_EQ(again.polygons, built.polygons) << d.what;
+        EXPECT_EQ(again.paths, built.paths) << d.what;
+        // Written whole again, and read back next time.
+        EXPECT_EQ(BreakWall(cache.Path()).tilesFromCache, files.size()) << d.what;
+    }
+}
