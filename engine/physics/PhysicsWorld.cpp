@@ -428,7 +428,7 @@ void WorldImpl::TakeMaterial(Body& body) {
 void WorldImpl::RigidbodyKindChanged(Rigidbody& rigidbody) {
     SceneObject& host = rigidbody.Host();
     for (size_t i = 0; i < host.ComponentCount(); ++i)
-        if (auto* c = dynamic_cast<Collider*>(host.ComponentAt(i)); c && c->body) MarkDirty(*c->body);
+        if (auto* c = ComponentCast<Collider>(host.ComponentAt(i)); c && c->body) MarkDirty(*c->body);
 }
 
 void WorldImpl::RigidbodySettingsChanged(Rigidbody& rigidbody) {
@@ -495,7 +495,7 @@ void WorldImpl::Rebuild(Body& body) {
 
     // Which Rigidbody drives it now.
     Rigidbody* rb = nullptr;
-    const bool mover = dynamic_cast<CharacterController*>(&collider) != nullptr;
+    const bool mover = ComponentCast<CharacterController>(&collider) != nullptr;
     if (!mover) {
         Rigidbody* candidate = host.GetComponent<Rigidbody>();
         if (candidate && candidate->Enabled() && !candidate->IsDestroyed() &&
