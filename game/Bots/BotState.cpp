@@ -236,12 +236,10 @@ Pickups::ScoreGemPickup* BotState::ClosestFreeGem(bool withZone) {
     Pickups::ScoreGemPickup* result = nullptr;
     const Engine::Vector3 position = self->Position();
     const bool battleRoyale = withZone && InBattleRoyale();
-    // The gems other bots are heading for, gathered once: few bots have one at any moment.
+    // The gems other bots are heading for, gathered once, when the first gem near enough to
+    // win asks: few bots have one at any moment, and most gems lie farther than the best so far.
     std::vector<const Engine::SceneObject*>& taken = controller->takenGems;
-    taken.clear();
-    for (const auto& peer : controller->Peers())
-        if (const BotController* other = peer.Get())
-            if (const Engine::SceneObject* target = other->GetTarget()) taken.push_back(target);
+    bool gathered = false;
     for (const auto& ref : pickups->ScoreGems()) {
         Pickups::ScoreGemPickup* gem = ref.Get();
         if (!gem || !gem->IsActive) continue;
@@ -250,11 +248,17 @@ Pickups::ScoreGemPickup* BotState::ClosestFreeGem(bool withZone) {
             if (const IZoneManager* zone = controller->ZoneManager(); zone && !zone->ObjectInCurrentZone(*object))
                 continue;
         const float d = Engine::Vector3::Distance(position, object->Position());
-        if (std::find(taken.begin(), taken.end(), object) != taken.end()) continue;  // another bot's
-        if (d <= best) {
-            best = d;
-            result = gem;
+        if (!(d <= best)) continue;  // the later one of equally near gems wins
+        if (!gathered) {
+            taken.clear();
+            for (const auto& peer : controller->Peers())
+                if (const BotController* other = peer.Get())
+                    if (const Engine::SceneObject* target = other->GetTarget()) taken.push_back(target);
+            gathered = true;
         }
+        if (std::find(taken.begin(), taken.end(), object) != taken.end()) continue;  // another bot's
+        best = d;
+        result = gem;
     }
     return result;
 }

@@ -15,15 +15,15 @@ BotStateKind MiddleMovingState::Update() {
     const Character::Character* me = character.Get();
     if (!me) return BotStateKind::None;
     target = Engine::Ref<Character::Character>(GetClosestEnemy(CloseEnemyRadius));
-    const Engine::SceneObject* heal = FindClosestHeal();
+    // The kits are looked over only where a kit in reach decides what the bot does.
     bool chaseClose = false;
     if (const Character::Character* close = target.Get()) {
         // A much stronger enemy at close range: heal when a kit is near, else fight it.
         if (static_cast<float>(close->GetHealth()) * 0.5f > static_cast<float>(me->GetHealth())) {
-            if (heal) return BotStateKind::FindHealState;
+            if (FindClosestHeal()) return BotStateKind::FindHealState;
             chaseClose = true;
         }
-    } else if (me->GetHealth() < me->GetMaxHealth() && heal) {
+    } else if (me->GetHealth() < me->GetMaxHealth() && FindClosestHeal()) {
         return BotStateKind::FindHealState;
     }
     if (!chaseClose) {

@@ -201,8 +201,11 @@ void ShootController::LateUpdate() {
     const Engine::SceneObject* barrel = weapon->GetBarrel();
     weapon->PoseAbove(barrel ? *barrel : weapon->Host());
     const Engine::Vector3 from = barrel ? barrel->Position() : weapon->Host().Position();
-    const auto* projectileWeapon = dynamic_cast<const Weapons::ProjectileWeapon*>(weapon);
-    const float force = projectileWeapon ? projectileWeapon->Force : 0.0f;
+    if (aimedWith.Get() != weapon) {
+        aimedWith = Engine::Ref<const Weapons::Weapon>(weapon);
+        aimedProjectiles = dynamic_cast<const Weapons::ProjectileWeapon*>(weapon);
+    }
+    const float force = aimedProjectiles ? aimedProjectiles->Force : 0.0f;
     const Engine::Vector3 velocity = target->PlayerController ? target->PlayerController->Velocity() : Engine::Vector3::Zero();
     const Engine::Vector3 aim = CalculateInterceptCourse(target->Host().Position(), velocity, from, force);
     // Rotate keeps the facing for a zero or not-a-number course.

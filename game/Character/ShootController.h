@@ -6,7 +6,8 @@
 
 namespace Development::Weapons {
 class Weapon;
-}
+class ProjectileWeapon;
+}  // namespace Development::Weapons
 namespace Development::Interface {
 class IDamageable;
 }
@@ -75,6 +76,10 @@ private:
     // enemy), valid while the grid's list is the one the enemies were taken from.
     std::vector<int32_t> enemyPlace;
     uint64_t enemiesFromList = 0;  // the grid's ListChanges() then
+    // The weapon the aim last led its target for, and the same weapon as a projectile launcher
+    // (null when it is not one), so that the cast is made once per weapon, not once per aim.
+    Engine::Ref<const Weapons::Weapon> aimedWith;
+    const Weapons::ProjectileWeapon* aimedProjectiles = nullptr;
     bool listening = false;
 };
 
