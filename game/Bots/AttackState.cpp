@@ -13,13 +13,9 @@ BotStateKind AttackState::Update() {
     if (!controller) return BotStateKind::None;
     const Character::ShootController* shooter = controller->ShootController();
     const Weapons::Weapon* weapon = shooter ? shooter->Weapon.Get() : nullptr;
-    if (!weapon || weapon->CantShoot()) {
-        // Whom it would fire at does not matter now: the lane is left to the moving state, which
-        // may not need it. The candidates are gathered all the same, so that the moving state's
-        // searches cast the lane this search would have cast.
-        GatherEnemies(enemySearchRadius);
-        return BotStateKind::None;
-    }
+    // Whom it would fire at does not matter now: the search and the lane are left to the moving
+    // state, which most often needs neither (a gem seeker looks for enemies only once it can shoot).
+    if (!weapon || weapon->CantShoot()) return BotStateKind::None;
     selectedEnemy = Engine::Ref<Character::Character>(GetClosestEnemy(enemySearchRadius));
     if (!selectedEnemy) return BotStateKind::None;
     if (Character::MockPlayerController* input = Input())

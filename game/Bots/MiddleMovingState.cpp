@@ -14,6 +14,9 @@ void MiddleMovingState::Enter(BotController& owner, Engine::SceneObject& self) {
 BotStateKind MiddleMovingState::Update() {
     const Character::Character* me = character.Get();
     if (!me) return BotStateKind::None;
+    // One gathering over the whole search radius serves both searches below (the nearest in
+    // reach is the nearest close one, when there is a close one), and both read the same lane.
+    GatherEnemies(enemySearchRadius);
     target = Engine::Ref<Character::Character>(GetClosestEnemy(CloseEnemyRadius));
     // The kits are looked over only where a kit in reach decides what the bot does.
     bool chaseClose = false;
