@@ -414,8 +414,8 @@ struct NavigationSystem::Impl {
     mutable std::array<dtPolyRef, MaxPathPolys> polys{};
     mutable std::array<float, MaxCorners * 3> straight{};
     mutable std::array<unsigned char, MaxCorners> straightFlags{};
-    // Detour's polygon search on tables of the mesh (PolygonSearch); Detour's own findPath
-    // where it cannot stand in, or when asked to (for comparing the two).
+    // Detour's polygon search and corner drawing on tables of the mesh (PolygonSearch); Detour's
+    // own findPath and findStraightPath where it cannot stand in, or when asked to (to compare).
     mutable PolygonSearch search;
     bool searchReady = false;
     bool detourSearch = false;
@@ -1194,9 +1194,12 @@ bool NavigationSystem::Impl::Pull(Vector3 from, Vector3 start, Vector3 end, cons
     int corners = 0;
     const float a[3] = {start.x, start.y, start.z}, b[3] = {end.x, end.y, end.z};
     maxCorners = std::clamp(maxCorners, 2, MaxCorners);
-    if (dtStatusFailed(query->findStraightPath(a, b, route, count, straight.data(), straightFlags.data(), nullptr,
-                                               &corners, maxCorners)) ||
-        corners == 0)
+    const dtStatus drawn =
+        searchReady && !detourSearch
+            ? search.StraightPath(a, b, route, count, straight.data(), straightFlags.data(), &corners, maxCorners)
+            : query->findStraightPath(a, b, route, count, straight.data(), straightFlags.data(), nullptr, &corners,
+                                      maxCorners);
+    if (dtStatusFailed(drawn) || corners == 0)
         return false;
     path.corners.clear();
     path.corners.push_back(from);

@@ -66,8 +66,9 @@ public:
     void RequestRebuild(const Bounds& area);
     void EndFrame() override;
     bool HasMesh() const;
-    // Plans with Detour's own polygon search instead of the system's tables of the mesh (the
-    // same search, the same paths to the bit; for comparing the two). Off by default.
+    // Plans with Detour's own polygon search and corner drawing (findPath, findStraightPath)
+    // instead of the system's tables of the mesh (the same steps, the same paths to the bit; for
+    // comparing the two). Off by default.
     void SetDetourSearch(bool on);
     const NavigationSettings& Settings() const;
     // Changes with every build, so agents know their plans are stale.

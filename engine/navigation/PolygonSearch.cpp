@@ -76,7 +76,8 @@ const PolygonSearch::Polygon& PolygonSearch::Gather(uint32_t place, dtPolyRef re
                 }
             const float* v0 = &tile->verts[poly->verts[portal->edge] * 3];
             const float* v1 = &tile->verts[poly->verts[(portal->edge + 1) % static_cast<int>(poly->vertCount)] * 3];
-            float left[3], right[3];
+            float* left = link.left;
+            float* right = link.right;
             dtVcopy(left, v0);
             dtVcopy(right, v1);
             if (portal->side != 0xff && (portal->bmin != 0 || portal->bmax != 255)) {
@@ -245,6 +246,145 @@ dtStatus PolygonSearch::FindPath(dtPolyRef startRef, dtPolyRef endRef, const flo
     if (nodes[lastBest].id != endRef) status |= DT_PARTIAL_RESULT;
     if (outOfNodes) status |= DT_OUT_OF_NODES;
     return status;
+}
+
+// The link a portal from `from` to `to` is read from (the first that leads there), or none when
+// the two do not meet (a stale `to` meets nothing: links lead to polygons of the mesh as it is).
+// `from` must be of this mesh: the way's first polygon is checked, and each next one is a link's.
+const PolygonSearch::Link* PolygonSearch::PortalLink(dtPolyRef from, dtPolyRef to) {
+    const Polygon& poly = Gather(PlaceOf(from), from);
+    for (uint32_t k = poly.firstLink, end = poly.firstLink + poly.links; k < end; ++k)
+        if (links[k].ref == to) return &links[k];
+    return nullptr;
+}
+
+// Detour's closest point on a polygon's boundary: the point itself when inside, else on the
+// nearest edge.
+bool PolygonSearch::ClosestOnBoundary(dtPolyRef ref, const float* pos, float* closest) const {
+    const dtMeshTile* tile = nullptr;
+    const dtPoly* poly = nullptr;
+    if (dtStatusFailed(mesh->getTileAndPolyByRef(ref, &tile, &poly)) || !pos || !dtVisfinite(pos)) return false;
+    float verts[DT_VERTS_PER_POLYGON * 3];
+    float edged[DT_VERTS_PER_POLYGON];
+    float edget[DT_VERTS_PER_POLYGON];
+    const int nv = poly->vertCount;
+    for (int i = 0; i < nv; ++i) dtVcopy(&verts[i * 3], &tile->verts[poly->verts[i] * 3]);
+    if (dtDistancePtPolyEdgesSqr(pos, verts, nv, edged, edget)) {
+        dtVcopy(closest, pos);
+        return true;
+    }
+    float dmin = edged[0];
+    int imin = 0;
+    for (int i = 1; i < nv; ++i)
+        if (edged[i] < dmin) {
+            dmin = edged[i];
+            imin = i;
+        }
+    dtVlerp(closest, &verts[imin * 3], &verts[((imin + 1) % nv) * 3], edget[imin]);
+    return true;
+}
+
+namespace {
+// Detour's appendVertex: a corner equal to the last one replaces its flags; DT_IN_PROGRESS while
+// there is room and the end is not reached.
+dtStatus Append(const float* pos, unsigned char flags, float* straightPath, unsigned char* straightFlags, int* count,
+                int max) {
+    if (*count > 0 && dtVequal(&straightPath[(*count - 1) * 3], pos)) {
+        if (straightFlags) straightFlags[*count - 1] = flags;
+        return DT_IN_PROGRESS;
+    }
+    dtVcopy(&straightPath[*count * 3], pos);
+    if (straightFlags) straightFlags[*count] = flags;
+    ++*count;
+    if (*count >= max) return DT_SUCCESS | DT_BUFFER_TOO_SMALL;
+    if (flags == DT_STRAIGHTPATH_END) return DT_SUCCESS;
+    return DT_IN_PROGRESS;
+}
+}  // namespace
+
+dtStatus PolygonSearch::StraightPath(const float* startPos, const float* endPos, const dtPolyRef* path, int pathSize,
+                                     float* straightPath, unsigned char* straightPathFlags, int* straightPathCount,
+                                     int maxStraightPath) {
+    if (!straightPathCount) return DT_FAILURE | DT_INVALID_PARAM;
+    *straightPathCount = 0;
+    if (!mesh || !startPos || !dtVisfinite(startPos) || !endPos || !dtVisfinite(endPos) || !path || pathSize <= 0 ||
+        !path[0] || maxStraightPath <= 0)
+        return DT_FAILURE | DT_INVALID_PARAM;
+    float closestStart[3], closestEnd[3];
+    if (!ClosestOnBoundary(path[0], startPos, closestStart)) return DT_FAILURE | DT_INVALID_PARAM;
+    if (!ClosestOnBoundary(path[pathSize - 1], endPos, closestEnd)) return DT_FAILURE | DT_INVALID_PARAM;
+    dtStatus stat = Append(closestStart, DT_STRAIGHTPATH_START, straightPath, straightPathFlags, straightPathCount,
+                           maxStraightPath);
+    if (stat != DT_IN_PROGRESS) return stat;
+    if (pathSize > 1) {
+        float apex[3], portalLeft[3], portalRight[3];
+        dtVcopy(apex, closestStart);
+        dtVcopy(portalLeft, apex);
+        dtVcopy(portalRight, apex);
+        int apexIndex = 0, leftIndex = 0, rightIndex = 0;
+        dtPolyRef leftRef = path[0], rightRef = path[0];
+        for (int i = 0; i < pathSize; ++i) {
+            const float* left;
+            const float* right;
+            if (i + 1 < pathSize) {
+                const Link* portal = PortalLink(path[i], path[i + 1]);
+                if (!portal) {
+                    // The way breaks off here: it ends on this polygon's boundary.
+                    if (!ClosestOnBoundary(path[i], endPos, closestEnd)) return DT_FAILURE | DT_INVALID_PARAM;
+                    Append(closestEnd, 0, straightPath, straightPathFlags, straightPathCount, maxStraightPath);
+                    return DT_SUCCESS | DT_PARTIAL_RESULT |
+                           ((*straightPathCount >= maxStraightPath) ? DT_BUFFER_TOO_SMALL : 0);
+                }
+                left = portal->left;
+                right = portal->right;
+                // Starting right on the first portal: on to the next.
+                if (i == 0) {
+                    float t;
+                    if (dtDistancePtSegSqr2D(apex, left, right, t) < dtSqr(0.001f)) continue;
+                }
+            } else {
+                left = right = closestEnd;
+            }
+            if (dtTriArea2D(apex, portalRight, right) <= 0.0f) {
+                if (dtVequal(apex, portalRight) || dtTriArea2D(apex, portalLeft, right) > 0.0f) {
+                    dtVcopy(portalRight, right);
+                    rightRef = (i + 1 < pathSize) ? path[i + 1] : 0;
+                    rightIndex = i;
+                } else {
+                    dtVcopy(apex, portalLeft);
+                    apexIndex = leftIndex;
+                    const unsigned char flags = leftRef ? 0 : DT_STRAIGHTPATH_END;
+                    stat = Append(apex, flags, straightPath, straightPathFlags, straightPathCount, maxStraightPath);
+                    if (stat != DT_IN_PROGRESS) return stat;
+                    dtVcopy(portalLeft, apex);
+                    dtVcopy(portalRight, apex);
+                    leftIndex = rightIndex = apexIndex;
+                    i = apexIndex;
+                    continue;
+                }
+            }
+            if (dtTriArea2D(apex, portalLeft, left) >= 0.0f) {
+                if (dtVequal(apex, portalLeft) || dtTriArea2D(apex, portalRight, left) < 0.0f) {
+                    dtVcopy(portalLeft, left);
+                    leftRef = (i + 1 < pathSize) ? path[i + 1] : 0;
+                    leftIndex = i;
+                } else {
+                    dtVcopy(apex, portalRight);
+                    apexIndex = rightIndex;
+                    const unsigned char flags = rightRef ? 0 : DT_STRAIGHTPATH_END;
+                    stat = Append(apex, flags, straightPath, straightPathFlags, straightPathCount, maxStraightPath);
+                    if (stat != DT_IN_PROGRESS) return stat;
+                    dtVcopy(portalLeft, apex);
+                    dtVcopy(portalRight, apex);
+                    leftIndex = rightIndex = apexIndex;
+                    i = apexIndex;
+                    continue;
+                }
+            }
+        }
+    }
+    Append(closestEnd, DT_STRAIGHTPATH_END, straightPath, straightPathFlags, straightPathCount, maxStraightPath);
+    return DT_SUCCESS | ((*straightPathCount >= maxStraightPath) ? DT_BUFFER_TOO_SMALL : 0);
 }
 
 }  // namespace Engine

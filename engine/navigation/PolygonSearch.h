@@ -13,9 +13,10 @@ namespace Engine {
 // a tile seam it is entered by), placed at the same edge midpoints, the same costs from the same
 // float operations, the same open list (a binary heap that settles ties as Detour's does), the
 // same node limit and the same answer, partial results included. What differs is the looking
-// up: each polygon's links, their midpoints and whether the filter lets them pass are gathered
-// once per build of the mesh (when the search first leaves that polygon), and the nodes are
-// found by the polygon's place in a table instead of a hash of its reference.
+// up: each polygon's links, their portals and midpoints and whether the filter lets them pass
+// are gathered once per build of the mesh (when a search first leaves that polygon), and the
+// nodes are found by the polygon's place in a table instead of a hash of its reference. The
+// corners along the polygons found are drawn the same way (StraightPath), from the same portals.
 //
 // Prepare() after every change of the mesh's tiles; it keeps its storage, so a rebuild during
 // play allocates nothing once the tables have grown to the mesh. Owned by the NavigationSystem;
@@ -27,12 +28,18 @@ public:
     bool Prepare(const dtNavMesh& mesh, const dtQueryFilter& filter, int maxNodes);
     dtStatus FindPath(dtPolyRef startRef, dtPolyRef endRef, const float* startPos, const float* endPos,
                       dtPolyRef* path, int* pathCount, int maxPath);
+    // dtNavMeshQuery::findStraightPath (no crossings asked for, no polygons given back), step
+    // for step, its portals read from the same tables: the same corners and flags to the bit.
+    dtStatus StraightPath(const float* startPos, const float* endPos, const dtPolyRef* path, int pathSize,
+                          float* straightPath, unsigned char* straightPathFlags, int* straightPathCount,
+                          int maxStraightPath);
 
 private:
     struct Link {
         dtPolyRef ref;
         uint32_t polygon;  // the neighbour's place in the tables
-        float mid[3];      // where a node entered through this link stands (the first link to ref)
+        float left[3], right[3];  // the portal to ref (of the first link to ref)
+        float mid[3];      // where a node entered through this link stands: the portal's middle
         float areaCost;    // the neighbour's
         uint8_t state;     // the node: which side of a tile seam it is entered by
         bool passes;       // the filter lets the neighbour in
@@ -65,6 +72,8 @@ private:
     void Push(uint32_t node);
     uint32_t Pop();
     dtStatus PathToNode(uint32_t node, dtPolyRef* path, int* pathCount, int maxPath) const;
+    const Link* PortalLink(dtPolyRef from, dtPolyRef to);
+    bool ClosestOnBoundary(dtPolyRef ref, const float* pos, float* closest) const;
 
     const dtNavMesh* mesh = nullptr;
     const dtQueryFilter* filter = nullptr;

@@ -333,7 +333,7 @@ TEST_F(NavigationTest, ACreepingDestinationIsPlannedAsAFreshPathWould) {
     EXPECT_GT(invalid, 50) << "on the wall and off the floor";
 }
 
-// The system's own polygon search stands in for Detour's: over a floor of many tiles (ways
+// The system's own polygon search and corner drawing stand in for Detour's: over a floor of many tiles (ways
 // that cross tile seams), with walls laid out mirror-wise (ways round either side of nearly one
 // length), a pen nobody reaches (partial searches) and points off the mesh, every plan is
 // Detour's to the bit: the corners, whether it was cut, the polygons of its way and the next

@@ -246,8 +246,9 @@ TEST_F(ArenaTest, TheOpenFloorIsOneConnectedArea) {
         }
 }
 
-// The navigation system plans with a polygon search of its own on tables of the mesh; over the
-// canyon's floor it finds Detour's own paths to the bit (corners, and the polygons of the way).
+// The navigation system plans with a polygon search and corner drawing of its own on tables of
+// the mesh; over the canyon's floor it finds Detour's own paths to the bit (corners, and the
+// polygons of the way).
 TEST_F(ArenaTest, PlansOnTheCanyonAreDetoursOwnToTheBit) {
     ASSERT_TRUE(built);
     ASSERT_FALSE(spawns.empty());
