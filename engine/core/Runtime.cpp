@@ -283,7 +283,7 @@ void Runtime::RunStartPass() {
             // Not active now: it starts when it is enabled again.
             if (!c->enabled || !c->host->activeInHierarchy) continue;
             c->started = true;
-            if (!c->updatesAsleep) List(*c);
+            UpdatesAsleepChanged(*c);
             Guard(*c, "Start", [c] { c->Start(); });
         }
         startBatch.clear();
@@ -306,13 +306,16 @@ void Runtime::Unlist(Component& c) {
     c.inPhaseLists = false;
 }
 
+// Lists or unlists the component as its state asks, whatever changed (its sleep, its enable, its
+// first frame): it is in the per-frame lists exactly while started, enabled on an active object
+// and not asleep, so a switched-off component (a pooled projectile, a closed panel) costs the
+// passes nothing. Its place in the order is its creation, so leaving and coming back keeps it.
 void Runtime::UpdatesAsleepChanged(Component& c) {
-    // Not started yet: the start pass lists it unless it sleeps then.
-    if (c.dead || !c.started) return;
-    if (c.updatesAsleep && c.inPhaseLists)
-        Unlist(c);
-    else if (!c.updatesAsleep && !c.inPhaseLists)
+    const bool listed = c.started && c.enableDelivered && !c.updatesAsleep && !c.dead;
+    if (listed && !c.inPhaseLists)
         List(c);
+    else if (!listed && c.inPhaseLists)
+        Unlist(c);
 }
 
 // ---- Lifecycle ----
@@ -320,6 +323,7 @@ void Runtime::UpdatesAsleepChanged(Component& c) {
 void Runtime::DeliverEnable(Component& c) {
     if (!c.awake || c.enableDelivered || c.dead) return;
     c.enableDelivered = true;
+    UpdatesAsleepChanged(c);
     Guard(c, "OnEnable", [&c] { c.OnEnable(); });
     if (!c.started && !c.startQueued && !c.dead) {
         c.startQueued = true;
@@ -330,6 +334,7 @@ void Runtime::DeliverEnable(Component& c) {
 void Runtime::DeliverDisable(Component& c) {
     if (!c.enableDelivered) return;
     c.enableDelivered = false;
+    UpdatesAsleepChanged(c);
     routines.StopAll(c);
     Guard(c, "OnDisable", [&c] { c.OnDisable(); });
 }

@@ -356,6 +356,59 @@ TEST_F(LifecycleTest, ASleepingComponentIsSkippedAndWokenDuringAPassRunsOnlyIfIt
                                                  "b.LateUpdate", "c.LateUpdate"}));
 }
 
+// Switched off and on during a pass, a component is called in that pass only if its turn is
+// still to come, and never twice; one switched off before its turn is skipped; after any of
+// it every component is back in creation order. (The passes hold only the components that are
+// switched on: these are the cases where leaving and coming back must not show.)
+TEST_F(LifecycleTest, SwitchedOffAndOnDuringAPassRunsOnlyIfItsTurnIsToComeAndStaysInOrder) {
+    Recorder* a = t.runtime.CreateObject("a").AddComponent<Recorder>();
+    Scripted* w = t.runtime.CreateObject("w").AddComponent<Scripted>();
+    Recorder* b = t.runtime.CreateObject("b").AddComponent<Recorder>();
+    SceneObject& c = t.runtime.CreateObject("c");
+    c.AddComponent<Recorder>();
+    t.Frames(1);
+    const std::vector<std::string> everyone{"a.Update", "w.Update", "b.Update", "c.Update",
+                                            "a.LateUpdate", "w.LateUpdate", "b.LateUpdate", "c.LateUpdate"};
+    const struct {
+        const char* what;
+        std::function<void()> during;  // in w's Update
+        std::vector<std::string> calls;  // of that frame's passes, handlers other than Update and LateUpdate left out
+    } cases[] = {
+        {"an earlier one off and on again: not called twice", [&] { a->SetEnabled(false); a->SetEnabled(true); },
+         everyone},
+        {"an earlier one off: its late call waits", [&] { a->SetEnabled(false); },
+         {"a.Update", "w.Update", "b.Update", "c.Update", "w.LateUpdate", "b.LateUpdate", "c.LateUpdate"}},
+        {"an earlier one on again: back for the late pass", [&] { a->SetEnabled(true); },
+         {"w.Update", "b.Update", "c.Update", "a.LateUpdate", "w.LateUpdate", "b.LateUpdate", "c.LateUpdate"}},
+        {"a later one off: skipped until on again", [&] { b->SetEnabled(false); },
+         {"a.Update", "w.Update", "c.Update", "a.LateUpdate", "w.LateUpdate", "c.LateUpdate"}},
+        {"a later one on again: runs in this pass", [&] { b->SetEnabled(true); }, everyone},
+        {"itself off and on: not called again", [&] { w->SetEnabled(false); w->SetEnabled(true); }, everyone},
+        {"a later object off and on", [&] { c.SetActive(false); c.SetActive(true); }, everyone},
+        {"a later object off", [&] { c.SetActive(false); },
+         {"a.Update", "w.Update", "b.Update", "a.LateUpdate", "w.LateUpdate", "b.LateUpdate"}},
+        {"itself off: its late call waits", [&] { c.SetActive(true); w->SetEnabled(false); },
+         {"a.Update", "w.Update", "b.Update", "c.Update", "a.LateUpdate", "b.LateUpdate", "c.LateUpdate"}},
+    };
+    for (const auto& k : cases) {
+        if (!w->Enabled()) w->SetEnabled(true);
+        w->onUpdate = [&] {
+            w->onUpdate = nullptr;
+            k.during();
+        };
+        journal.clear();
+        t.Frames(1);
+        std::erase_if(journal, [](const std::string& s) {
+            return !s.ends_with(".Update") && !s.ends_with(".LateUpdate");
+        });
+        EXPECT_EQ(journal, k.calls) << k.what;
+    }
+    w->SetEnabled(true);
+    journal.clear();
+    t.Frames(1);
+    EXPECT_EQ(journal, everyone) << "all back, in creation order";
+}
+
 TEST_F(LifecycleTest, AnExceptionInAHandlerIsLoggedAndTheFrameGoesOn) {
     Testing::LogCapture log;
     t.runtime.CreateObject("bad").AddComponent<Thrower>();
