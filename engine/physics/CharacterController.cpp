@@ -672,6 +672,7 @@ void WorldImpl::Place(CharacterController& mover, Body& self, Vector3 hostStart,
     self.rotation = host.Rotation();
     self.object->setWorldTransform(BodyTransform(self, self.position, self.rotation));
     RefreshMoverBox(self);
+    CastBoxChanged(self);
 }
 
 namespace {

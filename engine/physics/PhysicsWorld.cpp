@@ -836,6 +836,7 @@ void WorldImpl::StopFastBodies() {
             btTransform met = o.getWorldTransform();
             met.setOrigin(from + dir * reached);
             o.proceedToTransform(met);
+            CastBoxChanged(body);
         }
         ContactRecord r;
         r.a = &body;
@@ -1186,6 +1187,10 @@ constexpr btScalar CastTreeMargin = 0.1f;
 
 void WorldImpl::BuildCastTree(StaticShapeTree& tree, bool triggers) {
     tree.Clear();
+    if (!triggers) {
+        castStaticMinX = castStaticMinZ = BT_LARGE_FLOAT;
+        castStaticMaxX = castStaticMaxZ = -BT_LARGE_FLOAT;
+    }
     const btVector3 grow(CastTreeMargin, CastTreeMargin, CastTreeMargin);
     for (const auto& owned : bodies) {
         const Body& b = *owned;
@@ -1198,6 +1203,12 @@ void WorldImpl::BuildCastTree(StaticShapeTree& tree, bool triggers) {
         low.setMin(leaf.Mins());
         high.setMax(leaf.Maxs());
         tree.Add(owned.get(), low - grow, high + grow);
+        if (!triggers && std::isfinite(low.length2()) && std::isfinite(high.length2())) {
+            castStaticMinX = std::min(castStaticMinX, low.x());
+            castStaticMinZ = std::min(castStaticMinZ, low.z());
+            castStaticMaxX = std::max(castStaticMaxX, high.x());
+            castStaticMaxZ = std::max(castStaticMaxZ, high.z());
+        }
     }
     tree.Build();
 }
@@ -1206,49 +1217,107 @@ void WorldImpl::RefreshCastTrees(bool triggers) {
     if (solidCastVersion != staticsVersion) {
         BuildCastTree(solidCastTree, false);
         solidCastVersion = staticsVersion;
+        if (castStaticMinX <= castStaticMaxX &&
+            !castGrid.Covers(castStaticMinX, castStaticMinZ, castStaticMaxX, castStaticMaxZ))
+            LayOutCastGrid();
     }
     if (triggers && triggerCastVersion != staticTriggersVersion) {
         BuildCastTree(triggerCastTree, true);
         triggerCastVersion = staticTriggersVersion;
     }
-    if (castMovingVersion != bodiesVersion) {
-        castMoving.clear();
-        for (const auto& b : bodies)
-            if (b->kind != BodyKind::Static) castMoving.push_back(b.get());
-        castMovingVersion = bodiesVersion;
-    }
-    // Bodies go among the resting boxes only in the broadphase's pass of a step.
-    if (castMoving.size() > CastMovingListMost &&
-        (castRestingVersion != bodiesVersion || castRestingPid != broadphase.m_pid)) {
-        castResting.clear();
-        for (const auto& b : bodies) {
-            const auto* proxy = static_cast<const btDbvtProxy*>(b->object->getBroadphaseHandle());
-            if (b->kind != BodyKind::Static && proxy && proxy->stage == btDbvtBroadphase::STAGECOUNT)
-                castResting.push_back(b.get());
-        }
-        castRestingVersion = bodiesVersion;
-        castRestingPid = broadphase.m_pid;
-    }
+    RefreshCastGrid();
 }
 
 namespace {
-template <class Fn>
-struct LeafCall : btDbvt::ICollide {
-    using btDbvt::ICollide::Process;
-    explicit LeafCall(Fn& f) : fn(f) {}
-    void Process(const btDbvtNode* leaf) override { fn(leaf); }
-    Fn& fn;
-};
+const btDbvtVolume& LeafBox(const Body& body) {
+    return static_cast<const btDbvtProxy*>(body.object->getBroadphaseHandle())->leaf->volume;
+}
+
+// The box a body is filed under in the casts' grid: its broadphase box, which Bullet's walk
+// tests, and, for a dynamic body, its shape where it stands now: a step moves it after
+// refreshing the box, and a narrow test meets the shape where it stands.
+void CastBox(const Body& body, btVector3& low, btVector3& high) {
+    const btDbvtVolume& leaf = LeafBox(body);
+    low = leaf.Mins();
+    high = leaf.Maxs();
+    if (body.kind != BodyKind::Dynamic) return;
+    btVector3 shapeLow, shapeHigh;
+    body.object->getCollisionShape()->getAabb(body.object->getWorldTransform(), shapeLow, shapeHigh);
+    low.setMin(shapeLow);
+    high.setMax(shapeHigh);
+}
 }  // namespace
+
+void WorldImpl::CastBoxChanged(Body& body) {
+    if (!castGrid.Tracking() || body.castSlot == CastGrid::None || !body.object || !body.object->getBroadphaseHandle())
+        return;
+    btVector3 low, high;
+    CastBox(body, low, high);
+    if (castGrid.Low(body.castSlot) != low || castGrid.High(body.castSlot) != high)
+        castGrid.File(&body, body.castSlot, low, high);
+}
+
+void WorldImpl::RefreshCastGrid() {
+    // Bodies that joined, were rebuilt or left: in when in the world and not static (those are
+    // in the trees), else out.
+    std::vector<Body*>& changed = castGrid.TakeChanged();
+    for (Body* b : changed) {
+        b->castPending = false;
+        if (!b->inWorld || b->kind == BodyKind::Static || !b->object || !b->object->getBroadphaseHandle()) {
+            castGrid.Unfile(b->castSlot);
+        } else if (b->castSlot == CastGrid::None) {
+            btVector3 low, high;
+            CastBox(*b, low, high);
+            castGrid.File(b, b->castSlot, low, high);
+        } else {
+            CastBoxChanged(*b);
+        }
+    }
+    const bool joined = !changed.empty();
+    changed.clear();
+    const bool track = castGrid.Tracking() ? castGrid.Count() >= CastGrid::LeastTracked
+                                           : castGrid.Count() > CastGrid::MostUntracked;
+    if (track != castGrid.Tracking()) {
+        castGrid.SetTracking(track);
+        castGridPid = -1;  // every box filed afresh, just below
+    }
+    // After a step: its refreshes told the grid already, but then it moved the dynamic bodies,
+    // and its broadphase pass moved boxes between Bullet's trees; every body is looked at once.
+    if (castGrid.Tracking() && castGridPid != broadphase.m_pid) {
+        for (Body* b : castGrid.Members()) CastBoxChanged(*b);
+        castGridPid = broadphase.m_pid;
+    }
+    // Laid out again when many of the moving bodies stand off the grid (none laid out yet, or
+    // a crowd gone off); the static solids' spread is seen to where their tree is built.
+    if (joined && castGrid.OffGrid() > 16 && 4 * castGrid.OffGrid() > castGrid.Count()) LayOutCastGrid();
+}
+
+void WorldImpl::LayOutCastGrid() {
+    btVector3 low(castStaticMinX, 0, castStaticMinZ), high(castStaticMaxX, 0, castStaticMaxZ);
+    if (castStaticMinX > castStaticMaxX) {
+        low = btVector3(BT_LARGE_FLOAT, 0, BT_LARGE_FLOAT);
+        high = -low;
+    }
+    for (uint32_t slot = 0; slot < castGrid.Slots(); ++slot)
+        if (castGrid.BodyAt(slot) && std::isfinite(castGrid.Low(slot).length2()) &&
+            std::isfinite(castGrid.High(slot).length2())) {
+            low.setMin(castGrid.Low(slot));
+            high.setMax(castGrid.High(slot));
+        }
+    if (!(low.x() <= high.x() && low.z() <= high.z())) return;
+    constexpr float Around = 8.0f;
+    castGrid.Layout(low.x() - Around, low.z() - Around, high.x() + Around, high.z() + Around);
+}
 
 // Every body Bullet's walk would test (accepted by the callback, its broadphase box met by
 // Bullet's own test) is tested by Bullet's own narrow test, except those whose shape lies too
-// far off the line for any hit (CastLine::MayHit) and static ones that cannot beat the closest
-// hit so far: a hit lies within 0.01 of its collider's shape, so inside the tree box, and the
-// walk goes nearer boxes first. Bullet keeps a hit only when it is closer than the one it
-// holds; of equal ones, the first its walk reached, which BulletReachesFirst tells. A narrow test
-// does not depend on what was tested before, so the closest hit, and of equal ones that first
-// one, is what Bullet's walk ends with.
+// far off the line for any hit (CastLine::MayHit) and those that cannot beat the closest hit so
+// far: a hit lies within 0.01 of its collider's shape, so inside its tree box or its box in the
+// grid grown by CastLine::Loose, and both walks go nearer boxes first.
+// Bullet keeps a hit only when it is closer than the one it holds; of equal ones, the first its
+// walk reached, which BulletReachesFirst tells. A narrow test does not depend on what was
+// tested before, so the closest hit, and of equal ones that first one, is what Bullet's walk
+// ends with.
 template <class Callback, class Narrow>
 void WorldImpl::CastThroughTrees(const CastLine& line, Callback& cb, bool triggers, Narrow&& narrow) {
     RefreshCastTrees(triggers);
@@ -1275,39 +1344,22 @@ void WorldImpl::CastThroughTrees(const CastLine& line, Callback& cb, bool trigge
         best = o;
         bestProxy = proxy;
     };
-    // Boxes of bodies that move may date from before the step moved them: they are found as
-    // Bullet's walk finds them, by their broadphase boxes. The static ones among the moving
-    // boxes (moved lately) are in the trees.
-    if (castMoving.size() <= CastMovingListMost) {
-        for (Body* b : castMoving) {
-            const auto* proxy = static_cast<const btDbvtProxy*>(b->object->getBroadphaseHandle());
-            if (proxy && line.EntersLoosely(proxy->leaf->volume.Mins(), proxy->leaf->volume.Maxs())) consider(b);
-        }
-    } else {
-        auto moving = [&](const btDbvtNode* leaf) {
-            const auto* proxy = static_cast<const btBroadphaseProxy*>(leaf->data);
-            Body* b = BodyOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-            if (b && b->inWorld && b->kind != BodyKind::Static) consider(b);
-        };
-        LeafCall<decltype(moving)> call(moving);
-        unsigned signs[3] = {line.signs[0], line.signs[1], line.signs[2]};
-        const btDbvt& recent = broadphase.m_sets[0];
-        if (recent.m_root)
-            recent.rayTestInternal(recent.m_root, line.from, line.to, line.inverse, signs, line.length, line.shapeLow,
-                                   line.shapeHigh, castStack, call);
-        for (Body* b : castResting) {
-            const auto* proxy = static_cast<const btDbvtProxy*>(b->object->getBroadphaseHandle());
-            if (proxy->stage == btDbvtBroadphase::STAGECOUNT &&
-                line.EntersLoosely(proxy->leaf->volume.Mins(), proxy->leaf->volume.Maxs()))
-                consider(b);
-        }
-    }
     const auto reach = [&] {
         return best ? cb.m_closestHitFraction * line.length * btScalar(1.0001) + btScalar(1e-3)
                     : btScalar(BT_LARGE_FLOAT);
     };
+    // The static colliders first: the walls that end most casts shorten the walk through the
+    // crowd. Static ones among Bullet's moving boxes (moved lately) are in the trees.
     solidCastTree.Walk(line, reach, consider);
     if (triggers) triggerCastTree.Walk(line, reach, consider);
+    if (castGrid.Tracking()) {
+        castGrid.Walk(line, reach, consider);
+        return;
+    }
+    // Few bodies move: each by its broadphase box as it is. Such a box may date from before
+    // the step moved its body, so it says nothing of how far along the line a hit can be.
+    for (Body* b : castGrid.Members())
+        if (line.EntersLoosely(LeafBox(*b).Mins(), LeafBox(*b).Maxs())) consider(b);
 }
 
 void WorldImpl::RayTest(const btVector3& from, const btVector3& to, btCollisionWorld::ClosestRayResultCallback& cb,

@@ -39,12 +39,13 @@ bool CastLine::ForSweep(const btConvexShape& shape, const btTransform& sweepFrom
     return SetDirection(direction, span) && Finite(shapeLow) && Finite(shapeHigh) && std::isfinite(shapeReach);
 }
 
-bool CastLine::SetDirection(const btVector3& direction, const btVector3& span) {
+bool CastLine::SetDirection(const btVector3& unit, const btVector3& span) {
+    direction = unit;
     for (int i = 0; i < 3; ++i) {
-        inverse[i] = direction[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / direction[i];
+        inverse[i] = unit[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / unit[i];
         signs[i] = inverse[i] < btScalar(0);
     }
-    length = direction.dot(span);
+    length = unit.dot(span);
     for (int i = 0; i < 3; ++i) {
         nearFrom[i] = from[i] + (signs[i] ? shapeLow[i] : shapeHigh[i]);
         farFrom[i] = from[i] + (signs[i] ? shapeHigh[i] : shapeLow[i]);

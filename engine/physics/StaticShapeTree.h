@@ -17,6 +17,7 @@ struct Body;
 // Bullet's own answer for a box.
 struct CastLine {
     btVector3 from{0, 0, 0}, to{0, 0, 0};
+    btVector3 direction{0, 0, 0};  // unit, or zero for a sweep that does not move
     btVector3 inverse{0, 0, 0};
     unsigned signs[3] = {0, 0, 0};
     btScalar length = 0;
@@ -57,13 +58,18 @@ struct CastLine {
     // Whether the line may meet the box [low, high] grown by Loose on every side: true whenever
     // Meets is true for [low, high].
     bool EntersLoosely(const btVector3& low, const btVector3& high) const {
+        btScalar entry = 0;
+        return EntersLoosely(low, high, entry);
+    }
+    // The same, with `entry`: world units from `from` to where the line goes into the grown box.
+    bool EntersLoosely(const btVector3& low, const btVector3& high, btScalar& entry) const {
         const btScalar x0 = ((signs[0] ? high : low).x() - nearLoose.x()) * inverse.x();
         const btScalar x1 = ((signs[0] ? low : high).x() - farLoose.x()) * inverse.x();
         const btScalar y0 = ((signs[1] ? high : low).y() - nearLoose.y()) * inverse.y();
         const btScalar y1 = ((signs[1] ? low : high).y() - farLoose.y()) * inverse.y();
         const btScalar z0 = ((signs[2] ? high : low).z() - nearLoose.z()) * inverse.z();
         const btScalar z1 = ((signs[2] ? low : high).z() - farLoose.z()) * inverse.z();
-        const btScalar entry = btMax(x0, btMax(y0, z0));
+        entry = btMax(x0, btMax(y0, z0));
         const btScalar exit = btMin(x1, btMin(y1, z1));
         return entry <= exit && entry <= length && exit >= 0;
     }
@@ -74,7 +80,7 @@ struct CastLine {
     bool MayHit(const btCollisionObject& object) const;
 
 private:
-    bool SetDirection(const btVector3& direction, const btVector3& span);
+    bool SetDirection(const btVector3& unit, const btVector3& span);
 };
 
 // Whether Bullet's walk of its broadphase reaches the first proxy's leaf before the second's:

@@ -12,6 +12,7 @@
 #include "engine/core/Ref.h"
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vector3.h"
+#include "engine/physics/CastGrid.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/ColliderShape.h"
@@ -67,6 +68,10 @@ struct Body {
     uint32_t restingGridStamp = 0;
     uint32_t restingListStamp = 0;
     btVector3 restingLow{0, 0, 0}, restingHigh{0, 0, 0};
+    // Where the casts' grid of moving bodies keeps it (CastGrid::None: not filed), and whether
+    // it is on the grid's list of bodies to look at again (joined, rebuilt or left).
+    uint32_t castSlot = CastGrid::None;
+    bool castPending = false;
     ColliderShape shape;  // world-scaled
     Vector3 centerOffset;  // the shape's centre, scaled, in the object's rotated frame
     float bounciness = 0, friction = 0.6f;
@@ -278,6 +283,10 @@ public:
                          btScalar allowedPenetration = 0);
     // Off: Bullet's own walk of its broadphase, which the trees are compared with.
     bool staticCastTrees = true;
+    // Tells the casts' grid that a body's pose or broadphase box may have changed outside
+    // Bullet's own box refresh (the character mover refreshes its box by hand; a step moves
+    // dynamic bodies after refreshing their boxes).
+    void CastBoxChanged(Body& body);
 
     // ---- Character mover ----
     CollisionFlags MoveCharacter(CharacterController& mover, Vector3 displacement,
@@ -350,13 +359,15 @@ public:
         if (wasSolidStatic || (body.kind == BodyKind::Static && !body.trigger)) ++staticsVersion;
         if (wasStaticTrigger || (body.kind == BodyKind::Static && body.trigger)) ++staticTriggersVersion;
         ++bodiesVersion;
+        castGrid.Changed(body);
     }
     // Told just before a body and its broadphase proxy are freed.
     void BodyFreed() { ++freedBodies; }
 
     btDefaultCollisionConfiguration configuration;
     btCollisionDispatcher dispatcher;
-    btDbvtBroadphase broadphase;
+    CastGrid castGrid;  // declared before the broadphase that tells it of every box
+    CastBroadphase broadphase{castGrid};
     btSequentialImpulseConstraintSolver solver;
 
 private:
@@ -407,20 +418,19 @@ private:
 
     // What casts look at: the static solids and the static triggers in a tree each, built again
     // at the first cast after one of them joined, changed, moved or left; the bodies that move,
-    // in a list when they are few, else through Bullet's tree of moving boxes and, for those
-    // among its resting boxes (a sleeping body), a list made again after each step's
-    // broadphase pass.
+    // in castGrid, whose members are looked over at the first cast after a body joined, changed
+    // or left, and whose boxes after each step's broadphase pass.
     template <class Callback, class Narrow>
     void CastThroughTrees(const CastLine& line, Callback& cb, bool triggers, Narrow&& narrow);
     void RefreshCastTrees(bool triggers);
     void BuildCastTree(StaticShapeTree& tree, bool triggers);
+    void RefreshCastGrid();
+    void LayOutCastGrid();
     StaticShapeTree solidCastTree, triggerCastTree;
-    uint64_t solidCastVersion = 0, triggerCastVersion = 0, castMovingVersion = 0, castRestingVersion = 0;
-    int castRestingPid = -1;
-    std::vector<Body*> castMoving, castResting;
-    // Up to this many bodies that move are each looked at; more, and Bullet's tree finds them.
-    static constexpr size_t CastMovingListMost = 32;
-    btAlignedObjectArray<const btDbvtNode*> castStack;
+    uint64_t solidCastVersion = 0, triggerCastVersion = 0;
+    int castGridPid = -1;
+    // Where the static solids stand, on the ground plane: the cells cover at least that.
+    float castStaticMinX = 0, castStaticMinZ = 0, castStaticMaxX = -1, castStaticMaxZ = -1;
 
 public:
     // Kept between moves so a move allocates nothing.

@@ -213,6 +213,98 @@ TEST_F(CastTreeTest, FindsWhatBulletsWalkFindsAmongManyMovingBodies) {
     EXPECT_EQ(tally.rayHits, 16);
 }
 
+TEST_F(CastTreeTest, FindsWhatBulletsWalkFindsInACrowd) {
+    // A crowd of characters walking among balls in flight (fast enough for the world's own
+    // sweeps), kinematic bodies moved by their objects (one far wider than a cell), and balls
+    // flown off the yard: found through the casts' grid of moving bodies, which every way a box
+    // changes must keep up to date, between steps too (the characters move between them, and
+    // the bots cast right after).
+    Random& random = runtime.GetRandom();
+    for (int i = 0; i < 120; ++i)
+        movers.push_back(&Mover(fmt::format("crowd{}", i), {random.Range(-24.0f, 24.0f), 0, random.Range(-24.0f, 24.0f)}, player));
+    std::vector<Rigidbody*> balls;
+    for (int i = 0; i < 80; ++i)
+        balls.push_back(&Ball(fmt::format("shot{}", i), {random.Range(-24.0f, 24.0f), random.Range(0.3f, 2.0f), random.Range(-24.0f, 24.0f)},
+                              0.15f, {random.Range(-30.0f, 30.0f), 0, random.Range(-30.0f, 30.0f)}, 0,
+                              CollisionDetectionMode::ContinuousDynamic));
+    std::vector<SceneObject*> away;
+    for (int i = 0; i < 3; ++i)
+        away.push_back(&Ball(fmt::format("away{}", i), {0, 1, 20}, 0.2f, {static_cast<float>(i - 1) * 60.0f, 0, 400.0f}).Host());
+    std::vector<SceneObject*> carts;
+    for (int i = 0; i < 6; ++i) {
+        BoxCollider& cart = Box(fmt::format("cart{}", i), {random.Range(-20.0f, 20.0f), 1, random.Range(-20.0f, 20.0f)},
+                                i == 0 ? Vector3{14, 2, 1} : Vector3{1.5f, 2, 1.5f});
+        cart.Host().AddComponent<Rigidbody>()->SetIsKinematic(true);
+        carts.push_back(&cart.Host());
+    }
+    Steps(2);
+
+    // Lanes between characters, as the bots cast them, with and without the characters in the
+    // mask, and rays and sweeps from anywhere.
+    const auto compareLanes = [&](const std::string& when) {
+        CastTally tally;
+        for (size_t a = 0; a < movers.size(); a += 3)
+            for (size_t b = 0; b < movers.size(); b += 7) {
+                const Vector3 from = movers[a]->Host().Position() + Vector3{0, 0.3f, 0};
+                Vector3 toward = movers[b]->Host().Position() + Vector3{0, 0.3f, 0} - from;
+                const float length = toward.Magnitude();
+                if (!(length > 0.01f)) continue;
+                const uint32_t mask = (a + b) % 2 == 0 ? ~(1u << player) : PhysicsWorld::AllLayers;
+                CompareRay(Impl(), from, toward / length, length, mask, false, tally,
+                           fmt::format("{}: lane {}-{}", when, a, b));
+            }
+        EXPECT_GT(tally.rayHits, tally.rays / 3) << when;
+    };
+    const auto compareAll = [&](const std::string& when) {
+        compareLanes(when);
+        CompareScattered(600, when);
+        // Along the far balls' paths and onto the wide cart.
+        CastTally tally;
+        for (int i = 0; i < 3; ++i) {
+            const Vector3 at = away[static_cast<size_t>(i)]->Position();
+            CompareRay(Impl(), {at.x, at.y, at.z - 30}, {0, 0, 1}, 60, PhysicsWorld::AllLayers, false, tally,
+                       fmt::format("{}: behind away{}", when, i));
+        }
+        // Across the wide cart and the one that jumps, right where they stand now.
+        for (int k = -6; k <= 6; ++k)
+            for (size_t c = 0; c < 2; ++c)
+                CompareRay(Impl(), carts[c]->Position() + Vector3{(c == 0 ? 1.1f : 0.12f) * static_cast<float>(k), 0, -10},
+                           {0, 0, 1}, 20, PhysicsWorld::AllLayers, false, tally,
+                           fmt::format("{}: onto cart {} at {}", when, c, k));
+        EXPECT_GT(tally.rayHits, tally.rays / 3) << when;
+    };
+    compareAll("a crowd");
+    size_t moving = 0;
+    const btCollisionObjectArray& objects = Impl().dynamics.getCollisionObjectArray();
+    for (int i = 0; i < objects.size(); ++i)
+        if (const PhysicsDetail::Body* b = PhysicsDetail::BodyOf(objects[i]);
+            b && b->inWorld && b->kind != PhysicsDetail::BodyKind::Static)
+            ++moving;
+    EXPECT_EQ(Impl().castGrid.Count(), moving);
+
+    for (int round = 0; round < 8; ++round) {
+        const std::string when = fmt::format("round {}", round);
+        // The characters walk; the casts come before the next step.
+        for (size_t m = 0; m < movers.size(); ++m) {
+            const float a = static_cast<float>(m + 3 * round);
+            movers[m]->Move({0.4f * std::cos(a), -0.05f, 0.4f * std::sin(a)});
+        }
+        compareLanes(when + ", characters moved");
+        // Kinematic carts moved by their objects, one teleported.
+        for (size_t c = 0; c < carts.size(); ++c)
+            carts[c]->SetPosition(carts[c]->Position() + Vector3{c == 1 ? 9.0f : 0.3f, 0, 0.2f * static_cast<float>(round)});
+        compareAll(when + ", carted");
+        // A few characters and balls switched off, others back on.
+        for (size_t m = round % 5; m < movers.size(); m += 17) movers[m]->SetEnabled(round % 2 == 0);
+        for (size_t b = round % 3; b < balls.size(); b += 11) balls[b]->Host().SetActive(round % 2 != 0);
+        compareAll(when + ", switched");
+        Steps(1);
+        compareAll(when + ", a step later");
+    }
+    // The far balls flew off the grid on the way.
+    EXPECT_GT(Impl().castGrid.OffGrid(), 0u);
+}
+
 TEST_F(CastTreeTest, FindsWhatBulletsWalkFindsAfterTheWorldChanged) {
     // Each change is followed by casts within the same frame (the trees built again at the first
     // cast) and after a step with walking characters and flying balls.
