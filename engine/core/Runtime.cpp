@@ -412,6 +412,7 @@ void Runtime::RegisterTree(SceneObject& root) {
     root.ForEachInTree([&](SceneObject& o) {
         o.registration = ++objectRegistrations;
         liveObjects.push_back(&o);
+        IndexTag(o);
         for (auto& c : o.components) Register(*c);
     });
 }
@@ -463,6 +464,7 @@ SceneObject& Runtime::CreateObject(std::string name, SceneObject* parent) {
     SceneObject& ref = Place(std::move(object), parent, *activeScene);
     ref.registration = ++objectRegistrations;
     liveObjects.push_back(&ref);
+    IndexTag(ref);
     return ref;
 }
 
@@ -590,13 +592,19 @@ void Runtime::DestroyComponentNow(Component& c) {
 
 void Runtime::CompactLists() {
     auto isDead = [](const auto* entry) { return entry->dead; };
+    auto byObjectRegistration = [](const SceneObject* e) { return e->registration; };
     if (deadObjects.size() * FewDeadFactor >= liveObjects.size()) {
         std::erase_if(liveObjects, isDead);
+        for (TagIndex& index : tagIndices) std::erase_if(index.objects, isDead);
     } else {
         for (const SceneObject* o : deadObjects)
-            if (size_t at = 0; PositionOf(liveObjects, o, [](const SceneObject* e) { return e->registration; }, at))
-                compactScratch.emplace_back(0, at);
+            if (size_t at = 0; PositionOf(liveObjects, o, byObjectRegistration, at)) compactScratch.emplace_back(0, at);
         EraseFound(compactScratch, [this](uint32_t) -> std::vector<SceneObject*>& { return liveObjects; });
+        for (const SceneObject* o : deadObjects)
+            for (uint32_t i = 0; i < tagIndices.size(); ++i)
+                if (size_t at = 0; tagIndices[i].tag == o->tag && PositionOf(tagIndices[i].objects, o, byObjectRegistration, at))
+                    compactScratch.emplace_back(i, at);
+        EraseFound(compactScratch, [this](uint32_t i) -> std::vector<SceneObject*>& { return tagIndices[i].objects; });
     }
     if (deadComponents.size() * FewDeadFactor >= liveComponents.size()) {
         // Many at once (a scene's end): one pass over everything.
@@ -628,6 +636,36 @@ void Runtime::CompactLists() {
 
 // ---- Searches ----
 
+void Runtime::IndexTag(SceneObject& object) {
+    for (TagIndex& index : tagIndices)
+        if (index.tag == object.tag) index.objects.push_back(&object);
+}
+
+void Runtime::TagChanged(SceneObject& object, const std::string& previous) {
+    auto byRegistration = [](const SceneObject* e) { return e->registration; };
+    for (TagIndex& index : tagIndices) {
+        if (index.tag == previous) {
+            if (size_t at = 0; PositionOf(index.objects, &object, byRegistration, at))
+                index.objects.erase(index.objects.begin() + static_cast<std::ptrdiff_t>(at));
+        } else if (index.tag == object.tag) {
+            const auto at = std::lower_bound(index.objects.begin(), index.objects.end(), object.registration,
+                                             [&](const SceneObject* e, uint64_t r) { return byRegistration(e) < r; });
+            index.objects.insert(at, &object);
+        }
+    }
+}
+
+const std::vector<SceneObject*>& Runtime::Tagged(std::string_view tag) const {
+    for (const TagIndex& index : tagIndices)
+        if (index.tag == tag) return index.objects;
+    // First search for this tag: gathered once, then kept up to date.
+    TagIndex& index = tagIndices.emplace_back();
+    index.tag = std::string(tag);
+    for (SceneObject* o : liveObjects)
+        if (!o->dead && o->tag == tag) index.objects.push_back(o);
+    return index.objects;
+}
+
 SceneObject* Runtime::Find(std::string_view nameOrPath) const {
     ++sceneSearches;
     const size_t slash = nameOrPath.find('/');
@@ -647,16 +685,16 @@ SceneObject* Runtime::Find(std::string_view nameOrPath) const {
 
 SceneObject* Runtime::FindWithTag(std::string_view tag) const {
     ++sceneSearches;
-    for (SceneObject* o : liveObjects)
-        if (!o->dead && !o->destroyPending && o->activeInHierarchy && o->CompareTag(tag)) return o;
+    for (SceneObject* o : Tagged(tag))
+        if (!o->dead && !o->destroyPending && o->activeInHierarchy) return o;
     return nullptr;
 }
 
 std::vector<SceneObject*> Runtime::FindObjectsWithTag(std::string_view tag) const {
     ++sceneSearches;
     std::vector<SceneObject*> result;
-    for (SceneObject* o : liveObjects)
-        if (!o->dead && !o->destroyPending && o->activeInHierarchy && o->CompareTag(tag)) result.push_back(o);
+    for (SceneObject* o : Tagged(tag))
+        if (!o->dead && !o->destroyPending && o->activeInHierarchy) result.push_back(o);
     return result;
 }
 

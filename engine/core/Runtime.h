@@ -170,6 +170,8 @@ public:
     void ActivationChanged(SceneObject& object);
     void EnabledChanged(Component& component);
     void UpdatesAsleepChanged(Component& component);
+    // A listed object's tag was `previous` and is now its Tag().
+    void TagChanged(SceneObject& object, const std::string& previous);
 
     // Runs one handler call; an escaping exception is logged with the component and handler.
     template <class F>
@@ -242,6 +244,9 @@ private:
     void DestroyTreeNow(SceneObject& object, std::vector<std::unique_ptr<SceneObject>>& graveyard);
     void DestroyComponentNow(Component& component);
     void CompactLists();
+    // Lists `object` (just registered) in the indices of its tag.
+    void IndexTag(SceneObject& object);
+    const std::vector<SceneObject*>& Tagged(std::string_view tag) const;
     void SwitchScene(const std::string& name, SceneLoadOperation* operation);
     std::unique_ptr<SceneObject> TakeOut(SceneObject& object);
     SceneObject& Place(std::unique_ptr<SceneObject> object, SceneObject* parent, Scene& scene);
@@ -268,6 +273,13 @@ private:
     // (looked up by registration number) rather than reading every live entry.
     std::vector<SceneObject*> deadObjects;
     std::vector<Component*> deadComponents;
+    // The listed objects of each tag searched so far (also the inactive and the pending), in the
+    // order of liveObjects, so that a search by tag reads only the objects that bear it.
+    struct TagIndex {
+        std::string tag;
+        std::vector<SceneObject*> objects;
+    };
+    mutable std::vector<TagIndex> tagIndices;
     std::vector<std::pair<uint32_t, size_t>> compactScratch;  // (list, position) of the dead found
     mutable std::vector<TypeList> byType;  // indexed by ComponentType::Index()
     std::vector<uint32_t> liveTypes;       // indices into byType in use, in order of first registration

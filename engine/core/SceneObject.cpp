@@ -1,6 +1,7 @@
 #include "engine/core/SceneObject.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
@@ -14,6 +15,13 @@ SceneObject::~SceneObject() {
     // Children and components go with us; they were already told (the runtime destroys trees
     // through Runtime::DestroyTreeNow), this only frees memory.
     for (auto& c : components) c->ReleaseHandles();
+}
+
+void SceneObject::SetTag(std::string value) {
+    if (value == tag) return;
+    std::string previous = std::exchange(tag, std::move(value));
+    // Listed in the runtime (registration set): its searches by tag are told.
+    if (runtime && registration && !dead) runtime->TagChanged(*this, previous);
 }
 
 SceneObject& SceneObject::Root() {

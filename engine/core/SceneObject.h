@@ -24,7 +24,7 @@ public:
 
     // ---- Identity ----
     const std::string& Tag() const { return tag; }
-    void SetTag(std::string value) { tag = std::move(value); }
+    void SetTag(std::string value);
     bool CompareTag(std::string_view value) const { return tag == value; }
     int Layer() const { return layer; }
     void SetLayer(int value) { layer = value; }

@@ -234,6 +234,16 @@ TEST_F(LifecycleTest, ScatteredDestructionsInACrowdLeaveExactlyTheSurvivorsListe
         }
         frame(1);
         for (int n = static_cast<int>(random() % 4); n-- > 0;) make();
+        // Retagged, and copies of tagged objects: searches by tag follow.
+        if (Member& m = crowd[random() % crowd.size()]; m.object && !m.object->IsDestroyed())
+            m.object->SetTag(m.object->CompareTag("Odd") ? "Even" : "Odd");
+        if (Member& m = crowd[random() % crowd.size()]; m.object && !m.object->IsDestroyed() && m.counter) {
+            SceneObject& copy = t.runtime.Instantiate(*m.object);
+            copy.SetName("copy" + std::to_string(made++));
+            const auto counters = copy.GetComponentsInChildren<FrameCounter>(true);
+            ASSERT_EQ(counters.size(), 2u);
+            crowd.push_back({Ref<SceneObject>(&copy), Ref<FrameCounter>(counters[0]), Ref<FrameCounter>(counters[1])});
+        }
         frame(1);
         expectListed("a few at a time");
         if (HasFailure()) return;
