@@ -1,5 +1,7 @@
 #include "Room/RespawnManager.h"
 
+#include <algorithm>
+
 #include "Character/Character.h"
 #include "Character/ShootController.h"
 #include "Events/EventManager.h"
@@ -78,21 +80,21 @@ Engine::Routine RespawnManager::Respawn(Character::Character* character, float d
 Engine::SceneObject* RespawnManager::FindFreeSpawnPoint(const Character::Character& character,
                                                         const std::vector<Engine::SceneObject*>& points) const {
     Engine::SceneObject* result = nullptr;
+    RoomManager* rooms = roomManager.Get();
+    // Only the characters the room's grid finds near a point can stand within either radius of
+    // it (the grid is of the ground plane; the distance measured here is never shorter).
+    const Character::CharacterGrid* grid = rooms ? &rooms->Grid() : nullptr;
+    const float reach = std::max(BotRespawnRadius, CrowdRadius);
     for (Engine::SceneObject* point : points) {
         const Engine::Vector3 p = point->Position();
         bool occupied = false;
-        if (roomManager) {
-            for (const auto& ref : roomManager->Characters) {
-                const Character::Character* other = ref.Get();
-                if (!other || other->IsDead || other == &character) continue;
+        if (grid)
+            grid->ForEachNear(rooms->Characters, p, reach, [&](size_t, const Character::Character* other) {
+                if (occupied || !other || other->IsDead || other == &character) return;
                 const float distance = Engine::Vector3::Distance(other->Host().Position(), p);
                 const float radius = !character.IsPlayer && other->IsPlayer ? BotRespawnRadius : CrowdRadius;
-                if (distance <= radius) {
-                    occupied = true;
-                    break;
-                }
-            }
-        }
+                if (distance <= radius) occupied = true;
+            });
         if (!occupied) result = point;
     }
     return result;

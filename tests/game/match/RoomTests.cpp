@@ -172,15 +172,26 @@ TEST_F(RespawnTest, TheFreePointIsTheLastOneNobodyCrowds) {
          {{{0, 0, 0}, false, false}, {{20, 0, 0}, false, false}, {{40, 0, 0}, true, false}}, -1},
     };
     const std::vector<Engine::SceneObject*> points = {&SpawnPoint({0, 0, 0}), &SpawnPoint({20, 0, 0}), &SpawnPoint({40, 0, 0})};
-    for (const Case& c : cases) {
-        rooms->Characters.clear();
-        Fighter* respawning = Enlist("respawning", {100, 0, 100}, c.playerRespawns);
-        respawning->IsDead = true;
-        for (const Other& o : c.others) Enlist("other", o.position, o.player)->IsDead = o.dead;
-        Engine::SceneObject* found = respawns->FindFreeSpawnPoint(*respawning, points);
-        EXPECT_EQ(found ? static_cast<int>(std::find(points.begin(), points.end(), found) - points.begin()) : -1, c.expected)
-            << c.what;
-    }
+    // Also amid a crowd standing well away (60 and more), which the room's grid of characters
+    // sorts into cells: the same points.
+    for (const int bystanders : {0, 40})
+        for (const Case& c : cases) {
+            rooms->Characters.clear();
+            auto crowd = [&](int from, int to) {
+                for (int i = from; i < to; ++i)
+                    Enlist("bystander", {static_cast<float>(i % 10) * 9.0f - 20.0f, 0, 60.0f + static_cast<float>(i / 10) * 7.0f},
+                           false);
+            };
+            crowd(0, bystanders / 2);
+            Fighter* respawning = Enlist("respawning", {100, 0, 100}, c.playerRespawns);
+            respawning->IsDead = true;
+            for (const Other& o : c.others) Enlist("other", o.position, o.player)->IsDead = o.dead;
+            crowd(bystanders / 2, bystanders);
+            Engine::SceneObject* found = respawns->FindFreeSpawnPoint(*respawning, points);
+            EXPECT_EQ(found ? static_cast<int>(std::find(points.begin(), points.end(), found) - points.begin()) : -1,
+                      c.expected)
+                << c.what << ", " << bystanders << " bystanders";
+        }
 }
 
 TEST_F(RespawnTest, ADeadBotComesBackAfterTheDelayAtThePointsOwnHeight) {
