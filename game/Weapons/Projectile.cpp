@@ -32,10 +32,15 @@ void Projectile::Awake() {
     for (auto* r : Host().GetComponentsInChildren<Engine::MeshRenderer>(true)) renderers.emplace_back(r);
     for (auto* p : Host().GetComponentsInChildren<Engine::ParticleBurst>(true)) particles.emplace_back(p);
     ignored.reserve(TypicalPasses);
+    if (makersHandlingDeath > 0) return;
+    listening = true;
     Events::EventManager::OnCharacterDead.AddListener({this, &Projectile::OnOwnerDead});
 }
 
-void Projectile::OnDestroy() { Events::EventManager::OnCharacterDead.RemoveListener({this, &Projectile::OnOwnerDead}); }
+void Projectile::OnDestroy() {
+    if (listening) Events::EventManager::OnCharacterDead.RemoveListener({this, &Projectile::OnOwnerDead});
+    listening = false;
+}
 
 void Projectile::OnDisable() {
     RestoreCollisions();

@@ -63,6 +63,19 @@ public:
     // Collisions with `other` are ignored until the projectile is deactivated.
     void IgnoreUntilDeactivated(Engine::Collider& other);
 
+    // While one lives, the projectiles made (cloned) leave their owner's death to whoever made
+    // them (a weapon, for its pool: one listener of the game's death event for the whole pool
+    // rather than one each) instead of listening themselves.
+    class DeathHandledByMaker {
+    public:
+        DeathHandledByMaker() { ++makersHandlingDeath; }
+        ~DeathHandledByMaker() { --makersHandlingDeath; }
+        DeathHandledByMaker(const DeathHandledByMaker&) = delete;
+        DeathHandledByMaker& operator=(const DeathHandledByMaker&) = delete;
+    };
+    // What this projectile does when `character` has died: vanish if it was its owner's.
+    void OnOwnerDead(Character::Character* character, Interface::IDamageable* damageable);
+
     void VisitFields(Engine::FieldVisitor& v) override {
         v("Gravity", Gravity);
         v("Ricochet", Ricochet);
@@ -76,8 +89,10 @@ public:
     void OnCollisionEnter(const Engine::Collision& collision) override;
 
 private:
-    void OnOwnerDead(Character::Character* character, Interface::IDamageable* damageable);
     void RestoreCollisions();
+
+    static inline int makersHandlingDeath = 0;  // main thread only
+    bool listening = false;  // to the game's death event itself
 
     Engine::Ref<Engine::SceneObject> owner;
     Engine::Ref<Engine::Collider> collider;

@@ -2,6 +2,7 @@
 
 #include "Character/Invisibility.h"
 #include "Environment/DestroyableObject.h"
+#include "Events/EventManager.h"
 #include "Weapons/IShooter.h"
 #include "Weapons/Repositories/WeaponRepositories.h"
 #include "engine/core/Log.h"
@@ -32,7 +33,18 @@ void ProjectileWeapon::Awake() {
         Engine::Debug::LogWarning("Нет префаба projectilePrefab.");
         return;
     }
+    // The pool's projectiles would each listen for their owner's death as they are made, one
+    // after the other: this one listener stands there for all of them.
+    listening = true;
+    Events::EventManager::OnCharacterDead.AddListener({this, &ProjectileWeapon::OnCharacterDead});
+    const Projectile::DeathHandledByMaker handledHere;
     pool = std::make_unique<Weapons::Pool<Projectile>>(GetRuntime(), *projectilePrefab, PoolSize, Name + "Pool");
+}
+
+void ProjectileWeapon::OnCharacterDead(Character::Character* character, Interface::IDamageable* damageable) {
+    if (!pool) return;
+    for (const auto& p : pool->GetPool())
+        if (Projectile* projectile = p.Get()) projectile->OnOwnerDead(character, damageable);
 }
 
 void ProjectileWeapon::Start() {
@@ -145,6 +157,8 @@ void ProjectileWeapon::ProjectileOnHit(Engine::SceneObject* target, const Projec
 
 void ProjectileWeapon::OnDestroy() {
     Weapon::OnDestroy();
+    if (listening) Events::EventManager::OnCharacterDead.RemoveListener({this, &ProjectileWeapon::OnCharacterDead});
+    listening = false;
     if (!pool) return;
     if (Engine::SceneObject* parent = pool->Parent()) GetRuntime().Destroy(*parent);
     for (const auto& p : pool->GetPool())

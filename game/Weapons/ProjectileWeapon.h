@@ -41,6 +41,11 @@ public:
 private:
     Engine::Routine ControlProjectileRange(Engine::Ref<Projectile> projectile);
     void ProjectileOnHit(Engine::SceneObject* target, const ProjectileContact& contact);
+    // The pool's projectiles told of a death, in pool order, from the place in the game's
+    // listeners where each of theirs would stand.
+    void OnCharacterDead(Character::Character* character, Interface::IDamageable* damageable);
+
+    bool listening = false;  // to the game's death event, for the pool
 
     std::unique_ptr<Weapons::Pool<Projectile>> pool;
     std::vector<Engine::Ref<Projectile>> projectiles;  // seated projectile per slot

@@ -182,6 +182,37 @@ TEST_F(WeaponTest, ADeadOwnersProjectilesVanishInFlight) {
     EXPECT_TRUE(Flying(w).empty());
 }
 
+// The pool's projectiles, flying and seated, go with their owner, through one listener of the
+// game's death event per weapon (a pool of forty made one each): another shooter's fly on.
+TEST_F(WeaponTest, ADeadOwnersProjectilesVanishAndOnlyTheirsThroughOneListenerPerWeapon) {
+    Fighter* shooter = SpawnCharacter("shooter", {0, 0, 0});
+    Fighter* other = SpawnCharacter("other", {20, 0, 0});
+    Fighter* killer = SpawnCharacter("killer", {-20, 0, 0});
+    const size_t before = Events::EventManager::OnCharacterDead.ListenerCount();
+    ProjectileWeapon* w = Arm(shooter, "TestWeapons\\Pistol");
+    EXPECT_EQ(Events::EventManager::OnCharacterDead.ListenerCount(), before + 1);
+    ProjectileWeapon* spare = Arm(other, "TestWeapons\\Pistol");
+    ProjectileWeapon* killerGun = Arm(killer, "TestWeapons\\Pistol");
+    EXPECT_EQ(Events::EventManager::OnCharacterDead.ListenerCount(), before + 3);
+    t.Frames(1);
+    w->Shoot();
+    t.Frames(1);
+    w->Shoot();
+    spare->Shoot();
+    t.Frames(2);
+    ASSERT_EQ(Flying(w).size(), 2u);
+    ASSERT_EQ(Flying(spare).size(), 1u);
+    killerGun->BaseDamage = 1000;
+    shooter->TakeDamage(killerGun);
+    ASSERT_TRUE(shooter->IsDead);
+    EXPECT_TRUE(Flying(w).empty());
+    for (const auto& p : w->Pool()->GetPool()) EXPECT_FALSE(p->Host().ActiveSelf());
+    EXPECT_EQ(Flying(spare).size(), 1u);
+    t.runtime.Destroy(spare->Host());
+    t.Frames(1);
+    EXPECT_EQ(Events::EventManager::OnCharacterDead.ListenerCount(), before + 2);
+}
+
 TEST_F(WeaponTest, APropOfFiftyBreaksOnTheSecondHitOfTwenty) {
     ProjectileWeapon* w = Arm(SpawnCharacter("shooter", {0, 0, 0}), "TestWeapons\\Pistol");
     Engine::SceneObject& crate = t.runtime.Instantiate(t.runtime.Resources().RequireTemplate("TestWeapons\\Crate"),
