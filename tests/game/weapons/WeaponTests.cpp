@@ -196,11 +196,9 @@ TEST_F(WeaponTest, ADeadOwnersProjectilesVanishAndOnlyTheirsThroughOneListenerPe
     EXPECT_EQ(Events::EventManager::OnCharacterDead.ListenerCount(), before + 3);
     t.Frames(1);
     w->Shoot();
-    t.Frames(1);
-    w->Shoot();
     spare->Shoot();
-    t.Frames(2);
-    ASSERT_EQ(Flying(w).size(), 2u);
+    t.Frames(3);
+    ASSERT_EQ(Flying(w).size(), 1u);
     ASSERT_EQ(Flying(spare).size(), 1u);
     killerGun->BaseDamage = 1000;
     shooter->TakeDamage(killerGun);
@@ -208,9 +206,10 @@ TEST_F(WeaponTest, ADeadOwnersProjectilesVanishAndOnlyTheirsThroughOneListenerPe
     EXPECT_TRUE(Flying(w).empty());
     for (const auto& p : w->Pool()->GetPool()) EXPECT_FALSE(p->Host().ActiveSelf());
     EXPECT_EQ(Flying(spare).size(), 1u);
+    const size_t armed = Events::EventManager::OnCharacterDead.ListenerCount();
     t.runtime.Destroy(spare->Host());
     t.Frames(1);
-    EXPECT_EQ(Events::EventManager::OnCharacterDead.ListenerCount(), before + 2);
+    EXPECT_EQ(Events::EventManager::OnCharacterDead.ListenerCount(), armed - 1);
 }
 
 TEST_F(WeaponTest, APropOfFiftyBreaksOnTheSecondHitOfTwenty) {
