@@ -1383,7 +1383,7 @@ void WorldImpl::ConvexSweepTest(const btConvexShape& shape, const btTransform& f
                                 btCollisionWorld::ClosestConvexResultCallback& cb, bool triggers,
                                 btScalar allowedPenetration) {
     CastLine line;
-    if (!staticCastTrees || !line.ForSweep(shape, from, to)) {
+    if (!staticCastTrees || !line.ForSweep(shape, from, to, &sweepShapes)) {
         dynamics.convexSweepTest(&shape, from, to, cb, allowedPenetration);
         return;
     }

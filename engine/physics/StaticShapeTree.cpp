@@ -1,7 +1,9 @@
 #include "engine/physics/StaticShapeTree.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <typeinfo>
 
 namespace Engine::PhysicsDetail {
 
@@ -21,19 +23,23 @@ bool CastLine::ForRay(const btVector3& rayFrom, const btVector3& rayTo) {
 }
 
 // As btCollisionWorld::convexSweepTest and btSingleSweepCallback set up a sweep.
-bool CastLine::ForSweep(const btConvexShape& shape, const btTransform& sweepFrom, const btTransform& sweepTo) {
+bool CastLine::ForSweep(const btConvexShape& shape, const btTransform& sweepFrom, const btTransform& sweepTo,
+                        SweepShapeMemo* memo) {
     from = sweepFrom.getOrigin();
     to = sweepTo.getOrigin();
-    btVector3 centre;
-    shape.getBoundingSphere(centre, shapeReach);
-    shapeReach += centre.length();
-    btVector3 linear, angular;
-    btTransformUtil::calculateVelocity(sweepFrom, sweepTo, 1.0f, linear, angular);
-    btTransform turn;
-    turn.setIdentity();
-    turn.setRotation(sweepFrom.getRotation());
-    const btVector3 still(0, 0, 0);
-    shape.calculateTemporalAabb(turn, still, angular, 1.0f, shapeLow, shapeHigh);
+    if (!memo || !memo->Find(shape, sweepFrom, sweepTo, shapeLow, shapeHigh, shapeReach)) {
+        btVector3 centre;
+        shape.getBoundingSphere(centre, shapeReach);
+        shapeReach += centre.length();
+        btVector3 linear, angular;
+        btTransformUtil::calculateVelocity(sweepFrom, sweepTo, 1.0f, linear, angular);
+        btTransform turn;
+        turn.setIdentity();
+        turn.setRotation(sweepFrom.getRotation());
+        const btVector3 still(0, 0, 0);
+        shape.calculateTemporalAabb(turn, still, angular, 1.0f, shapeLow, shapeHigh);
+        if (memo) memo->Keep(shape, sweepFrom, sweepTo, shapeLow, shapeHigh, shapeReach);
+    }
     const btVector3 span = sweepTo.getOrigin() - sweepFrom.getOrigin();
     const btVector3 direction = span.fuzzyZero() ? btVector3(0, 0, 0) : span.normalized();
     return SetDirection(direction, span) && Finite(shapeLow) && Finite(shapeHigh) && std::isfinite(shapeReach);
@@ -131,6 +137,51 @@ bool CastLine::MayHit(const btCollisionObject& object) const {
         }
         default: return true;
     }
+}
+
+bool SweepShapeMemo::MakeKey(const btConvexShape& shape, const btTransform& from, const btTransform& to, Key& key) {
+    // Only shapes whose numbers all lie in what the key holds.
+    const std::type_info& type = typeid(shape);
+    if (type != typeid(btSphereShape) && type != typeid(btBoxShape) && type != typeid(btCapsuleShape)) return false;
+    const auto& convex = static_cast<const btConvexInternalShape&>(shape);
+    key.type = &type;
+    size_t n = 0;
+    const auto put = [&](btScalar v) { key.bits[n++] = std::bit_cast<uint32_t>(v); };
+    put(convex.getMargin());
+    for (int i = 0; i < 3; ++i) put(convex.getLocalScaling()[i]);
+    for (int i = 0; i < 3; ++i) put(convex.getImplicitShapeDimensions()[i]);
+    for (const btTransform* t : {&from, &to})
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c) put(t->getBasis()[r][c]);
+    return true;
+}
+
+bool SweepShapeMemo::Find(const btConvexShape& shape, const btTransform& from, const btTransform& to, btVector3& low,
+                          btVector3& high, btScalar& reach) {
+    Key key;
+    if (!MakeKey(shape, from, to, key)) return false;
+    for (size_t i = 0; i < used; ++i)
+        if (entries[i].key == key) {
+            low = entries[i].low;
+            high = entries[i].high;
+            reach = entries[i].reach;
+            ++found;
+            return true;
+        }
+    return false;
+}
+
+void SweepShapeMemo::Keep(const btConvexShape& shape, const btTransform& from, const btTransform& to,
+                          const btVector3& low, const btVector3& high, btScalar reach) {
+    Key key;
+    if (!MakeKey(shape, from, to, key)) return;
+    Entry& e = entries[next];
+    next = (next + 1) % Size;
+    used = std::max(used, next == 0 ? Size : next);
+    e.key = key;
+    e.low = low;
+    e.high = high;
+    e.reach = reach;
 }
 
 bool BulletReachesFirst(const btDbvtProxy& a, const btDbvtProxy& b) {

@@ -8,6 +8,7 @@
 namespace Engine::PhysicsDetail {
 
 struct Body;
+class SweepShapeMemo;
 
 // A ray, or a convex shape swept without turning much, as Bullet's broadphase walks it
 // (btDbvtBroadphase::rayTest, called by btCollisionWorld::rayTest and convexSweepTest): the line
@@ -34,7 +35,9 @@ struct CastLine {
     // False when the numbers are not all finite (a ray of no length has no direction): such a
     // cast is left to Bullet's own walk.
     bool ForRay(const btVector3& rayFrom, const btVector3& rayTo);
-    bool ForSweep(const btConvexShape& shape, const btTransform& sweepFrom, const btTransform& sweepTo);
+    // `memo`: where the swept shape's own numbers are kept between sweeps, or null.
+    bool ForSweep(const btConvexShape& shape, const btTransform& sweepFrom, const btTransform& sweepTo,
+                  SweepShapeMemo* memo = nullptr);
 
     // Bullet's own test of a box: whether the line meets it within its length.
     bool Meets(const btVector3& low, const btVector3& high) const {
@@ -81,6 +84,37 @@ struct CastLine {
 
 private:
     bool SetDirection(const btVector3& unit, const btVector3& span);
+};
+
+// The swept shape's part of a sweep's set-up (its box while it turns, its reach), kept for
+// shapes whose every dimension it can compare (balls, boxes, upright capsules): the same shape
+// turned alike gets Bullet's very numbers again without working them out, as the projectiles
+// sweep the same ball and the movers the same capsule step after step. Keeps the last few.
+class SweepShapeMemo {
+public:
+    bool Find(const btConvexShape& shape, const btTransform& from, const btTransform& to, btVector3& low,
+              btVector3& high, btScalar& reach);
+    void Keep(const btConvexShape& shape, const btTransform& from, const btTransform& to, const btVector3& low,
+              const btVector3& high, btScalar reach);
+    uint64_t Found() const { return found; }
+
+private:
+    // The shape's class, margin, scaling and dimensions and the two turns, bit for bit.
+    struct Key {
+        const void* type = nullptr;
+        uint32_t bits[25] = {};
+        bool operator==(const Key&) const = default;
+    };
+    static bool MakeKey(const btConvexShape& shape, const btTransform& from, const btTransform& to, Key& key);
+    struct Entry {
+        Key key;
+        btVector3 low{0, 0, 0}, high{0, 0, 0};
+        btScalar reach = 0;
+    };
+    static constexpr size_t Size = 8;
+    Entry entries[Size];
+    size_t used = 0, next = 0;
+    uint64_t found = 0;
 };
 
 // Whether Bullet's walk of its broadphase reaches the first proxy's leaf before the second's:

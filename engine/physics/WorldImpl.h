@@ -427,6 +427,7 @@ private:
     void RefreshCastGrid();
     void LayOutCastGrid();
     StaticShapeTree solidCastTree, triggerCastTree;
+    SweepShapeMemo sweepShapes;
     uint64_t solidCastVersion = 0, triggerCastVersion = 0;
     int castGridPid = -1;
     // Where the static solids stand, on the ground plane: the cells cover at least that.

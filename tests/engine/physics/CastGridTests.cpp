@@ -2,7 +2,8 @@
 // (CastLine::EntersLoosely) no further along it than the reach, each once: for rays and sweeps
 // in every direction, straight down, almost straight down, from off the grid and of any length,
 // among boxes in cells, boxes too wide for a cell and boxes off the grid, and after boxes moved,
-// left and the cells were laid out again.
+// left and the cells were laid out again. And a sweep's shape numbers kept between sweeps are
+// the ones worked out afresh, also when the very same shape object changed its size.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -156,6 +157,48 @@ TEST(CastGrid, KeepsOfferingExactlyThoseAfterBoxesMovedLeftAndTheCellsChanged) {
     size_t filed = 0;
     for (bool f : crowd.filed) filed += f;
     EXPECT_EQ(crowd.grid.Count(), filed);
+}
+
+// The swept shape's box and reach, kept or worked out afresh, bit for bit: balls, boxes and
+// capsules (kept), a cylinder (never kept), the same objects resized, rescaled and given new
+// margins, swept straight and turning, again and again in a different order.
+TEST(SweepShapeMemo, GivesTheNumbersWorkedOutAfresh) {
+    btSphereShape ball(0.15f);
+    btBoxShape brick(btVector3(0.3f, 0.2f, 0.5f));
+    btCapsuleShape pill(0.4f, 1.0f);
+    btCylinderShape post(btVector3(0.3f, 1.0f, 0.3f));
+    btConvexShape* shapes[] = {&ball, &brick, &pill, &post};
+    Engine::PhysicsDetail::SweepShapeMemo memo;
+    std::mt19937 random(5);
+    auto uniform = [&](float a, float b) { return std::uniform_real_distribution<float>(a, b)(random); };
+    const btQuaternion turns[] = {btQuaternion::getIdentity(), btQuaternion(btVector3(0, 1, 0), 0.7f),
+                                  btQuaternion(btVector3(1, 0.3f, 0).normalized(), 2.1f)};
+    int compared = 0;
+    for (int round = 0; round < 400; ++round) {
+        btConvexShape& shape = *shapes[round % 4];
+        // Now and then the same object changes: size, scaling, margin.
+        if (round % 17 == 5) ball.setUnscaledRadius(uniform(0.05f, 1.0f));
+        if (round % 23 == 7) brick.setLocalScaling(btVector3(uniform(0.5f, 2), 1, uniform(0.5f, 2)));
+        if (round % 29 == 11) brick.setMargin(uniform(0.0f, 0.06f));
+        if (round % 31 == 13) pill.setLocalScaling(btVector3(uniform(0.5f, 2), uniform(0.5f, 2), 1));
+        const btQuaternion& a = turns[static_cast<size_t>(round / 40) % 3];
+        const btQuaternion b = round % 5 == 0 ? a * btQuaternion(btVector3(0, 1, 0), 0.4f) : a;
+        const btVector3 from(uniform(-5, 5), 1, uniform(-5, 5));
+        const btTransform start(a, from), end(b, from + btVector3(uniform(-3, 3), 0, uniform(-3, 3)));
+        CastLine kept, afresh;
+        ASSERT_TRUE(kept.ForSweep(shape, start, end, &memo));
+        ASSERT_TRUE(afresh.ForSweep(shape, start, end));
+        const std::string what = fmt::format("round {}", round);
+        EXPECT_EQ(kept.shapeLow, afresh.shapeLow) << what;
+        EXPECT_EQ(kept.shapeHigh, afresh.shapeHigh) << what;
+        EXPECT_EQ(kept.shapeReach, afresh.shapeReach) << what;
+        EXPECT_EQ(kept.nearFrom, afresh.nearFrom) << what;
+        EXPECT_EQ(kept.farFrom, afresh.farFrom) << what;
+        ++compared;
+    }
+    EXPECT_EQ(compared, 400);
+    // It did keep numbers, and used them.
+    EXPECT_GT(memo.Found(), 100u);
 }
 
 }  // namespace
