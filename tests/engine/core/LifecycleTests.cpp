@@ -1,4 +1,5 @@
 // Order of handlers, first frames, deferred destruction, activation and execution order.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -175,10 +176,10 @@ TEST_F(LifecycleTest, ScatteredDestructionsInACrowdLeaveExactlyTheSurvivorsListe
     int made = 0;
     auto make = [&] {
         const int i = made++;
-        SceneObject& o = t.runtime.CreateObject("m" + std::to_string(i));
+        SceneObject& o = t.runtime.CreateObject(fmt::format("m{}", i));
         o.SetTag(i % 2 ? "Odd" : "Even");
         FrameCounter* counter = i % 3 ? o.AddComponent<FrameCounter>() : o.AddComponent<EarlyFrameCounter>();
-        FrameCounter* child = t.runtime.CreateObject("c" + std::to_string(i), &o).AddComponent<FrameCounter>();
+        FrameCounter* child = t.runtime.CreateObject(fmt::format("c{}", i), &o).AddComponent<FrameCounter>();
         crowd.push_back({Ref<SceneObject>(&o), Ref<FrameCounter>(counter), Ref<FrameCounter>(child)});
     };
     for (int i = 0; i < 400; ++i) make();
@@ -239,7 +240,7 @@ TEST_F(LifecycleTest, ScatteredDestructionsInACrowdLeaveExactlyTheSurvivorsListe
             m.object->SetTag(m.object->CompareTag("Odd") ? "Even" : "Odd");
         if (Member& m = crowd[random() % crowd.size()]; m.object && !m.object->IsDestroyed() && m.counter) {
             SceneObject& copy = t.runtime.Instantiate(*m.object);
-            copy.SetName("copy" + std::to_string(made++));
+            copy.SetName(fmt::format("copy{}", made++));
             const auto counters = copy.GetComponentsInChildren<FrameCounter>(true);
             ASSERT_EQ(counters.size(), 2u);
             crowd.push_back({Ref<SceneObject>(&copy), Ref<FrameCounter>(counters[0]), Ref<FrameCounter>(counters[1])});
