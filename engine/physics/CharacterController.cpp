@@ -675,23 +675,6 @@ void WorldImpl::Place(CharacterController& mover, Body& self, Vector3 hostStart,
     CastBoxChanged(self);
 }
 
-namespace {
-
-// What the broadphase's pair search after a box refresh does with each box it finds.
-struct PairSeeker : btDbvt::ICollide {
-    using btDbvt::ICollide::Process;
-    explicit PairSeeker(btDbvtBroadphase& b) : broadphase(b) {}
-    void Process(const btDbvtNode* a, const btDbvtNode* b) override {
-        if (a == b) return;
-        broadphase.m_paircache->addOverlappingPair(static_cast<btBroadphaseProxy*>(a->data),
-                                                   static_cast<btBroadphaseProxy*>(b->data));
-        ++broadphase.m_newpairs;
-    }
-    btDbvtBroadphase& broadphase;
-};
-
-}  // namespace
-
 // The lists that stand for the resting set: the grid of static boxes, built when the world's
 // first mover moves, again after a body is freed (the grid names bodies) or when the list of
 // the others grows long; and the others, found by a full look at the resting set after those
@@ -830,7 +813,7 @@ void WorldImpl::RefreshMoverBox(Body& self) {
     if (!seek) return;
     bp.m_needcleanup = true;
     if (bp.m_deferedcollide) return;
-    PairSeeker seeker(bp);
+    BroadphasePairSeeker seeker(bp);
     if (!SeekRestingPairs(*proxy)) bp.m_sets[1].collideTTpersistentStack(bp.m_sets[1].m_root, proxy->leaf, seeker);
     bp.m_sets[0].collideTTpersistentStack(bp.m_sets[0].m_root, proxy->leaf, seeker);
 }

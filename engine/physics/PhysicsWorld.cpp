@@ -700,21 +700,6 @@ void WorldImpl::WriteBack() {
     }
 }
 
-namespace {
-// What the broadphase's pair search after a box refresh does with each box it finds.
-struct StepPairSeeker : btDbvt::ICollide {
-    using btDbvt::ICollide::Process;
-    explicit StepPairSeeker(btDbvtBroadphase& b) : broadphase(b) {}
-    void Process(const btDbvtNode* a, const btDbvtNode* b) override {
-        if (a == b) return;
-        broadphase.m_paircache->addOverlappingPair(static_cast<btBroadphaseProxy*>(a->data),
-                                                   static_cast<btBroadphaseProxy*>(b->data));
-        ++broadphase.m_newpairs;
-    }
-    btDbvtBroadphase& broadphase;
-};
-}  // namespace
-
 void WorldImpl::RefreshDynamicBox(Body& body) {
     btRigidBody& o = *body.object;
     auto& proxy = *static_cast<btDbvtProxy*>(o.getBroadphaseHandle());
@@ -768,7 +753,7 @@ void WorldImpl::RefreshDynamicBox(Body& body) {
     if (!seek) return;
     bp.m_needcleanup = true;
     if (bp.m_deferedcollide) return;
-    StepPairSeeker seeker(bp);
+    BroadphasePairSeeker seeker(bp);
     if (SeekRestingPairs(proxy))
         ++dynamicBoxSearches;
     else

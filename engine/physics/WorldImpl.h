@@ -106,6 +106,20 @@ inline void JoinCurrentStage(btDbvtBroadphase& broadphase, btDbvtProxy& proxy) {
     proxy.stage = broadphase.m_stageCurrent;
 }
 
+// What the broadphase's pair search after a box refresh does with each box it finds: the
+// pair goes into Bullet's pair cache, counted as a new pair.
+struct BroadphasePairSeeker : btDbvt::ICollide {
+    using btDbvt::ICollide::Process;
+    explicit BroadphasePairSeeker(btDbvtBroadphase& b) : broadphase(b) {}
+    void Process(const btDbvtNode* a, const btDbvtNode* b) override {
+        if (a == b) return;
+        broadphase.m_paircache->addOverlappingPair(static_cast<btBroadphaseProxy*>(a->data),
+                                                   static_cast<btBroadphaseProxy*>(b->data));
+        ++broadphase.m_newpairs;
+    }
+    btDbvtBroadphase& broadphase;
+};
+
 // The objects Bullet may find awake, in the order of its list of objects (the order its
 // per-step passes go in): every registered body but the static colliders, parked or not. A
 // static collider is put to sleep when it joins and nothing wakes it (only dynamic bodies are
